@@ -1,0 +1,104 @@
+// The one emulated console of the process: its screen buffer, its input
+// queue, its clock, and the terminal (if any) that mirrors it. The Windows
+// API functions in api.cpp are thin operations on this object.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "api.h"
+#include "output_stream.h"
+#include "screen_buffer.h"
+
+namespace emu {
+
+// The smallest buffer the game can be played on; the buffer is never made
+// smaller than this, whatever the size of the window.
+constexpr int kMinWidth = 66;
+constexpr int kMinHeight = 31;
+
+// The console calls that can be made to fail on purpose from tests.
+enum class Call {
+  SetConsoleCursorPosition,
+  SetConsoleTextAttribute,
+  GetConsoleScreenBufferInfo,
+  ReadConsoleOutputCharacterA,
+  ReadConsoleOutputAttribute,
+  FillConsoleOutputCharacterA,
+  FillConsoleOutputAttribute,
+  GetConsoleCursorInfo,
+  SetConsoleCursorInfo,
+  PeekConsoleInputA,
+  ReadConsoleInputA,
+  WriteConsoleInputA,
+  Count
+};
+
+// What a terminal attaches to the console: a way to bring in the bytes the
+// user typed, and a way to show the buffer. Plain function pointers keep the
+// console free of any knowledge of terminals.
+struct Frontend {
+  void* self = nullptr;
+  // Reads what is ready, never waits; false once no more input can come
+  // (end of file on a pipe, a closed terminal).
+  bool (*pump_input)(void* self) = nullptr;
+  void (*present)(void* self) = nullptr;     // mirror the buffer if dirty
+};
+
+class Console {
+ public:
+  // Created on first use and never destroyed, so that std::cout can write
+  // to it until the very end of the process.
+  static Console& instance();
+
+  ScreenBuffer& screen() { return screen_; }
+  std::deque<INPUT_RECORD>& input() { return input_; }
+
+  HANDLE output_handle() { return &screen_; }
+  HANDLE input_handle() { return &input_; }
+
+  // Replaces the screen buffer by a blank one of the given size (never
+  // below the minimum), keeping the current attribute and cursor shape.
+  void resize(int width, int height);
+
+  void attach(const Frontend& frontend) {
+    frontend_ = frontend;
+    input_open_ = true;
+  }
+  void detach() { frontend_ = Frontend{}; }
+
+  // Called when the program polls input: brings in typed bytes and shows
+  // the buffer.
+  void on_input_poll();
+  // False when nothing can ever add to the input queue again.
+  bool input_may_come() const { return frontend_.pump_input != nullptr && input_open_; }
+  // Called when the program reads the clock: shows the buffer if it changed.
+  void on_clock_read() {
+    if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
+  }
+
+  std::int32_t now_ms();
+  void set_clock(std::function<std::int32_t()> source) { clock_ = std::move(source); }
+
+  // True when this call of `call` is to fail; consumes the injected failure.
+  bool should_fail(Call call);
+  void fail_call(Call call, int after);
+  void clear_failures();
+
+ private:
+  Console();
+
+  // The console is built before main, the closest we get to process start.
+  std::chrono::steady_clock::time_point start_;
+  ScreenBuffer screen_;
+  OutputStreambuf out_;
+  std::deque<INPUT_RECORD> input_;
+  Frontend frontend_;
+  bool input_open_ = true;
+  std::function<std::int32_t()> clock_;
+  int fail_after_[static_cast<int>(Call::Count)];
+};
+
+}  // namespace emu

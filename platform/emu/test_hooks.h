@@ -1,0 +1,36 @@
+// Test-only controls of the emulated console. Used by test binaries alone;
+// nothing in the game reaches them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "console.h"
+
+namespace emu::test {
+
+// A fresh headless console: a blank buffer of the given size (never below
+// the minimum), default attribute and cursor, empty input queue, the real
+// clock and no injected failures.
+inline void reset_console(int width, int height) {
+  Console& c = Console::instance();
+  c.detach();
+  c.resize(width, height);
+  c.screen().set_attribute(0x07);
+  c.screen().set_cursor_info(25, true);
+  c.input().clear();
+  c.set_clock(nullptr);
+  c.clear_failures();
+}
+
+// The next call of `call` after `after` successful ones fails.
+inline void fail_call(Call call, int after = 0) { Console::instance().fail_call(call, after); }
+
+// Replaces the clock the toolkit reads.
+inline void set_clock(std::function<std::int32_t()> source) {
+  Console::instance().set_clock(std::move(source));
+}
+
+inline ScreenBuffer& screen() { return Console::instance().screen(); }
+
+}  // namespace emu::test
