@@ -1,0 +1,39 @@
+// Reads the bytes typed into the terminal (or piped into standard input)
+// and turns them into console input records.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "api.h"
+
+namespace emu {
+
+class InputReader {
+ public:
+  // `fd` is read without ever blocking; `is_terminal` says whether it is a
+  // terminal that can be asked about its keyboard protocol.
+  InputReader(int fd, bool is_terminal);
+
+  // What to write to the terminal once its input is raw (queries about the
+  // keyboard protocol); empty when the input is not a terminal.
+  std::string start_sequence() const;
+
+  // Reads what is ready without waiting, decodes it and appends the key
+  // events to `queue`. Bytes that must go back to the terminal (such as
+  // switching on a keyboard protocol it has just offered) are appended to
+  // `reply`. Returns false once the input has ended.
+  bool pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply);
+
+  // What to write to give the terminal's keyboard back as it was found.
+  // Allocates nothing, so a signal handler may call it.
+  std::string_view restore_sequence() const;
+
+ private:
+  int fd_;
+  bool is_terminal_;
+};
+
+}  // namespace emu
