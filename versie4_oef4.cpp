@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 
 #include "console/console.h"
 #include "spel/veld.h"
+#include "spel/ventje.h"
 
 int main() {
   std::srand(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -28,5 +30,31 @@ int main() {
   for (int i = 0; i < aantal_blokken; ++i) speelveld.plaats_blok();
   for (int i = 0; i < aantal_bonussen; ++i) speelveld.plaats_bonus();
 
+  Ventje ventje1(speelveld, GEEL, Punt(1, 1));
+  Ventje ventje2(speelveld, LICHTROOD, Punt(10, 10), 'E', 'F', 'C', 'S', '3');
+  ventje1.knipper();
+  ventje2.knipper();
+
+  int toetscode = get_toetscode();
+  while (toetscode != TOETS_ESCAPE) {
+    ventje1.verander_richting(toetscode);
+    ventje2.verander_richting(toetscode);
+    ventje1.stap();
+    ventje2.stap();
+    toetscode = get_toetscode();
+    wacht_ms(100);
+  }
+
+  wis();
+  set_kleur(WIT, ZWART);
+  ga_naar(14, 20);
+  ventje1.schrijf_score();
+  ga_naar(14, 21);
+  ventje2.schrijf_score();
+  set_kleur(WIT, ZWART);
+  ga_naar(14, 23);
+  std::cout << "bedankt voor het meespelen" << std::endl << std::endl << std::endl;
+  wacht_ms(2000);
+  toon_cursor();
   return 0;
 }

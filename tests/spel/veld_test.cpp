@@ -79,14 +79,14 @@ TEST_P(VeldVragen, WallAndBonusHoldForExactlyOneByteEach) {
   EXPECT_EQ(kopie.is_bonus(Punt(5, 5)), i.bonus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tekens, VeldVragen,
-    ::testing::Values(Inhoud{BLOK3, true, false}, Inhoud{TILDE, false, true},
-                      Inhoud{' ', false, false}, Inhoud{SCHILDPAD, false, false},
-                      Inhoud{SCHILD, false, false}, Inhoud{'A', false, false},
-                      Inhoud{BLOK2, false, false}, Inhoud{BLOK4, false, false},
-                      Inhoud{static_cast<char>(178 - 128), false, false},
-                      Inhoud{static_cast<char>(126 + 128), false, false}));
+INSTANTIATE_TEST_SUITE_P(Tekens, VeldVragen,
+                         ::testing::Values(Inhoud{BLOK3, true, false}, Inhoud{TILDE, false, true},
+                                           Inhoud{' ', false, false},
+                                           Inhoud{SCHILDPAD, false, false},
+                                           Inhoud{SCHILD, false, false}, Inhoud{'A', false, false},
+                                           Inhoud{BLOK2, false, false}, Inhoud{BLOK4, false, false},
+                                           Inhoud{static_cast<char>(178 - 128), false, false},
+                                           Inhoud{static_cast<char>(126 + 128), false, false}));
 
 TEST_F(VeldTest, FrameCellsAreWalls) {
   Veld veld(L, B, R, O);
