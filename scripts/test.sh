@@ -15,3 +15,4 @@ if ((${#missing[@]})); then
 fi
 
 cmake --workflow --preset default
+cmake --workflow --preset sanitize
