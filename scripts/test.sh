@@ -16,3 +16,6 @@ fi
 
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+# The benchmarks are built, so that they keep compiling; running them is
+# a separate step (see the README).
+cmake --workflow --preset bench
