@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libvterm-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -16,6 +17,8 @@ fi
 
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+# Bounded runs of every fuzz target.
+cmake --workflow --preset fuzz
 # The benchmarks are built, so that they keep compiling; running them is
 # a separate step (see the README).
 cmake --workflow --preset bench
