@@ -44,7 +44,7 @@ struct Frontend {
   // Reads what is ready, never waits; false once no more input can come
   // (end of file on a pipe, a closed terminal).
   bool (*pump_input)(void* self) = nullptr;
-  void (*present)(void* self) = nullptr;     // mirror the buffer if dirty
+  void (*present)(void* self) = nullptr;  // mirror the buffer if dirty
 };
 
 class Console {

@@ -58,7 +58,8 @@ OutputStreambuf::int_type OutputStreambuf::overflow(int_type ch) {
 }
 
 std::streamsize OutputStreambuf::xsputn(const char* s, std::streamsize n) {
-  for (std::streamsize i = 0; i < n; ++i) write_processed(buffer_, static_cast<unsigned char>(s[i]));
+  for (std::streamsize i = 0; i < n; ++i)
+    write_processed(buffer_, static_cast<unsigned char>(s[i]));
   return n;
 }
 

@@ -44,8 +44,10 @@ class ScreenBuffer {
 
   // Reads or fills up to `length` consecutive cells from (x, y), row after
   // row, stopping at the end of the buffer. The count is what was done.
-  bool read_chars(int x, int y, std::uint32_t length, unsigned char* out, std::uint32_t& count) const;
-  bool read_attrs(int x, int y, std::uint32_t length, std::uint16_t* out, std::uint32_t& count) const;
+  bool read_chars(int x, int y, std::uint32_t length, unsigned char* out,
+                  std::uint32_t& count) const;
+  bool read_attrs(int x, int y, std::uint32_t length, std::uint16_t* out,
+                  std::uint32_t& count) const;
   bool fill_chars(int x, int y, std::uint32_t length, unsigned char ch, std::uint32_t& count);
   bool fill_attrs(int x, int y, std::uint32_t length, std::uint16_t attr, std::uint32_t& count);
 
@@ -65,7 +67,8 @@ class ScreenBuffer {
 
  private:
   std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
   }
   std::uint32_t cells_from(int x, int y, std::uint32_t length) const;
 

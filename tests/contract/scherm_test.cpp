@@ -42,8 +42,8 @@ TEST_P(SchermKleur, AttributeIsForegroundPlusSixteenTimesBackground) {
 
 INSTANTIATE_TEST_SUITE_P(Voorbeelden, SchermKleur,
                          ::testing::Values(Kleuren{WIT, ZWART, 15}, Kleuren{GEEL, ZWART, 14},
-                                           Kleuren{LICHTGROEN, ZWART, 10},
-                                           Kleuren{ZWART, WIT, 240}, Kleuren{GEEL, BLAUW, 30}));
+                                           Kleuren{LICHTGROEN, ZWART, 10}, Kleuren{ZWART, WIT, 240},
+                                           Kleuren{GEEL, BLAUW, 30}));
 
 TEST_F(Scherm, ColourReadersDropTheBitsAboveTheBackground) {
   SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), 0x0100 | 0x4E);
@@ -73,13 +73,25 @@ TEST_F(Scherm, DarkShadeReadsBackAsBlok3WidenedTheSameWay) {
 }
 
 TEST_F(Scherm, EveryGlyphReadsBackAsItself) {
-  const char glyphs[] = {SCHILDPAD,       SCHILD,          COPYRIGHT,
-                         TILDE,           PIJLKNOP_RECHTS, PIJLKNOP_LINKS,
-                         PIJLKNOP_BOVEN,  PIJLKNOP_ONDER,  PIJLTJE_RECHTS,
-                         PIJLTJE_LINKS,   PIJLTJE_BOVEN,   PIJLTJE_ONDER,
-                         PIJLTJE_LINKS_RECHTS, PIJLTJE_BOVEN_ONDER, BLOK1,
-                         BLOK2,           BLOK3,           BLOK4};
-  const unsigned char codes[] = {207, 155, 184, 126, 16, 17, 30, 31, 26,
+  const char glyphs[] = {SCHILDPAD,
+                         SCHILD,
+                         COPYRIGHT,
+                         TILDE,
+                         PIJLKNOP_RECHTS,
+                         PIJLKNOP_LINKS,
+                         PIJLKNOP_BOVEN,
+                         PIJLKNOP_ONDER,
+                         PIJLTJE_RECHTS,
+                         PIJLTJE_LINKS,
+                         PIJLTJE_BOVEN,
+                         PIJLTJE_ONDER,
+                         PIJLTJE_LINKS_RECHTS,
+                         PIJLTJE_BOVEN_ONDER,
+                         BLOK1,
+                         BLOK2,
+                         BLOK3,
+                         BLOK4};
+  const unsigned char codes[] = {207, 155, 184, 126, 16, 17,  30,  31,  26,
                                  27,  24,  25,  29,  18, 176, 177, 178, 219};
   for (int i = 0; i < 18; ++i) {
     EXPECT_EQ(static_cast<unsigned char>(glyphs[i]), codes[i]) << i;
