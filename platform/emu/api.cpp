@@ -166,8 +166,9 @@ void prepare_stdout() { Console::instance(); }
 
 std::int32_t clock_ms() {
   Console& c = Console::instance();
-  c.on_clock_read();
-  return c.now_ms();
+  const std::int32_t now = c.now_ms();
+  c.on_clock_read(now);
+  return now;
 }
 
 }  // namespace platform

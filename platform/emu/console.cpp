@@ -38,8 +38,8 @@ void Console::resize(int width, int height) {
 }
 
 void Console::on_input_poll() {
-  if (frontend_.pump_input && input_open_) input_open_ = frontend_.pump_input(frontend_.self);
-  on_clock_read();
+  pump_input();
+  if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
 }
 
 std::int32_t Console::now_ms() {

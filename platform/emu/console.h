@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include "api.h"
 #include "output_stream.h"
@@ -74,8 +75,15 @@ class Console {
   void on_input_poll();
   // False when nothing can ever add to the input queue again.
   bool input_may_come() const { return frontend_.pump_input != nullptr && input_open_; }
-  // Called when the program reads the clock: shows the buffer if it changed.
-  void on_clock_read() {
+  // Called when the program reads the clock, with the reading: shows the
+  // buffer if it changed, and brings in typed bytes once per millisecond, so
+  // that the decoder learns when each byte came even while the program does
+  // nothing but wait.
+  void on_clock_read(std::int32_t now) {
+    if (now != input_pumped_at_) {
+      input_pumped_at_ = now;
+      pump_input();
+    }
     if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
   }
 
@@ -89,6 +97,9 @@ class Console {
 
  private:
   Console();
+  void pump_input() {
+    if (input_may_come()) input_open_ = frontend_.pump_input(frontend_.self);
+  }
 
   // The console is built before main, the closest we get to process start.
   std::chrono::steady_clock::time_point start_;
@@ -97,6 +108,7 @@ class Console {
   std::deque<INPUT_RECORD> input_;
   Frontend frontend_;
   bool input_open_ = true;
+  std::int32_t input_pumped_at_ = std::numeric_limits<std::int32_t>::min();
   std::function<std::int32_t()> clock_;
   int fail_after_[static_cast<int>(Call::Count)];
 };

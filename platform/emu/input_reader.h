@@ -2,12 +2,14 @@
 // and turns them into console input records.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 
 #include "api.h"
+#include "key_decoder.h"
 
 namespace emu {
 
@@ -34,6 +36,10 @@ class InputReader {
  private:
   int fd_;
   bool is_terminal_;
+  bool ended_ = false;
+  KeyDecoder decoder_;
+  // Read by restore_sequence, which a signal handler may call mid-pump.
+  std::atomic<bool> pushed_{false};
 };
 
 }  // namespace emu

@@ -1,0 +1,47 @@
+// Which key a terminal means: the tables from the bytes and numbers that
+// terminals send to Windows virtual-key codes, for a US keyboard layout.
+// Pure lookups; the decoder decides when each applies.
+#pragma once
+
+#include <cstdint>
+
+namespace emu {
+
+// Modifier bits as terminals encode them (the modifier parameter minus one).
+enum Modifier : unsigned {
+  kShift = 1,
+  kAlt = 2,
+  kCtrl = 4,
+  kSuper = 8,
+  kCapsLock = 64,
+  kNumLock = 128,
+};
+
+// A key: its virtual-key code (0: not a key we deliver), the character it
+// types with no modifier held (0 for none), the modifiers a single byte
+// implies (Shift for 'A', Ctrl for 0x01), and whether Windows flags it as an
+// enhanced key (the navigation block, keypad Enter and divide).
+struct Key {
+  std::uint16_t vk = 0;
+  char ch = 0;
+  unsigned mods = 0;
+  bool enhanced = false;
+};
+
+// A byte typed on its own in 0..127, other than ESC.
+Key key_for_byte(unsigned char byte);
+
+// The key a kitty keyboard protocol key number names (`CSI number u`).
+Key key_for_kitty(std::uint32_t number);
+
+// The key of `CSI number ~`.
+Key key_for_tilde(std::uint32_t number);
+
+// The key of a CSI or SS3 sequence ending in a letter (arrows, Home, End,
+// F1 to F4, and the keypad's SS3 forms).
+Key key_for_final(char final_byte, bool ss3);
+
+// The character a key types with the given modifiers held (US layout).
+char typed_char(const Key& key, unsigned mods);
+
+}  // namespace emu

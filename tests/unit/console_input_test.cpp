@@ -1,0 +1,85 @@
+// How the emulated console brings in typed bytes: whenever the program polls
+// input, and, throttled, whenever it reads the clock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console_api.h"
+#include "emu/test_hooks.h"
+
+namespace {
+
+struct CountingTerminal {
+  int pumps = 0;
+  int open_for = 1000;  // pumps until the input ends
+
+  emu::Frontend frontend() {
+    emu::Frontend f;
+    f.self = this;
+    f.pump_input = [](void* self) {
+      auto* t = static_cast<CountingTerminal*>(self);
+      return ++t->pumps < t->open_for;
+    };
+    return f;
+  }
+};
+
+class ConsoleInput : public ::testing::Test {
+ protected:
+  void SetUp() override { emu::test::reset_console(80, 25); }
+  void TearDown() override { emu::test::reset_console(80, 25); }
+
+  void script_clock(std::vector<std::int32_t> readings) {
+    readings_ = std::move(readings);
+    emu::test::set_clock([this] { return readings_.at(next_++); });
+  }
+
+  std::vector<std::int32_t> readings_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(ConsoleInput, ClockReadsPumpInputOncePerMillisecond) {
+  CountingTerminal terminal;
+  emu::Console::instance().attach(terminal.frontend());
+  script_clock({5, 5, 5, 6, 6, 8, 8});
+  for (std::int32_t expected : {5, 5, 5, 6, 6, 8, 8}) EXPECT_EQ(platform::clock_ms(), expected);
+  EXPECT_EQ(terminal.pumps, 3);
+  EXPECT_EQ(next_, 7u) << "one reading per call, none for the pump";
+}
+
+TEST_F(ConsoleInput, NoPumpsOnceTheInputHasEnded) {
+  CountingTerminal terminal;
+  terminal.open_for = 2;
+  emu::Console::instance().attach(terminal.frontend());
+  script_clock({1, 2, 3, 4});
+  for (int i = 0; i < 4; ++i) platform::clock_ms();
+  INPUT_RECORD r;
+  DWORD n = 0;
+  PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &r, 1, &n);
+  EXPECT_EQ(terminal.pumps, 2);
+  EXPECT_FALSE(emu::Console::instance().input_may_come());
+}
+
+TEST_F(ConsoleInput, EveryPeekPumps) {
+  CountingTerminal terminal;
+  emu::Console::instance().attach(terminal.frontend());
+  INPUT_RECORD r;
+  DWORD n = 0;
+  for (int i = 0; i < 3; ++i) PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), &r, 1, &n);
+  EXPECT_EQ(terminal.pumps, 3);
+  EXPECT_EQ(n, 0u);
+}
+
+TEST(ConsoleClock, CountsMillisecondsFromAStartPointThatStays) {
+  emu::test::reset_console(80, 25);
+  const std::int32_t first = platform::clock_ms();
+  EXPECT_GE(first, 0);
+  std::int32_t last = first;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t now = platform::clock_ms();
+    ASSERT_GE(now, last) << "never goes back";
+    last = now;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "emu/input_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using emu::InputReader;
+using Records = std::deque<INPUT_RECORD>;
+
+std::vector<int> codes(const Records& records) {
+  std::vector<int> out;
+  for (const INPUT_RECORD& r : records) {
+    const int vk = r.Event.KeyEvent.wVirtualKeyCode;
+    out.push_back(r.Event.KeyEvent.bKeyDown ? vk : -vk);
+  }
+  return out;
+}
+
+// Standard input as a pipe the test writes into.
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
+  ~Pipe() {
+    close(fds_[0]);
+    close_writer();
+  }
+  int reader() const { return fds_[0]; }
+  void write_all(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_writer() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
+  Pipe p;
+  InputReader reader(p.reader(), false);
+  EXPECT_EQ(reader.start_sequence(), "") << "no queries into a pipe";
+  Records queue;
+  std::string reply;
+  EXPECT_TRUE(reader.pump(queue, 0, reply)) << "nothing ready yet, and no waiting for it";
+  EXPECT_TRUE(queue.empty());
+
+  p.write_all("a\x1b[A");
+  EXPECT_TRUE(reader.pump(queue, 1, reply));
+  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38}));
+
+  p.write_all("\x1b");
+  p.close_writer();
+  EXPECT_FALSE(reader.pump(queue, 2, reply));
+  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38, 27, -27}))
+      << "an ESC at the end of the input is Escape";
+  EXPECT_FALSE(reader.pump(queue, 3, reply));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(reader.restore_sequence(), "");
+}
+
+TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
+  Pipe p;
+  InputReader reader(p.reader(), false);
+  Records queue;
+  std::string reply;
+  p.write_all("\x1b[1;");
+  EXPECT_TRUE(reader.pump(queue, 10, reply));
+  p.write_all("5");
+  EXPECT_TRUE(reader.pump(queue, 11, reply));
+  p.write_all("A");
+  EXPECT_TRUE(reader.pump(queue, 12, reply));
+  EXPECT_EQ(codes(queue), (std::vector<int>{17, 38, -38, -17}));
+}
+
+TEST(InputReader, LoneEscapeIsDeliveredByALaterPumpWithNoBytes) {
+  Pipe p;
+  InputReader reader(p.reader(), false);
+  Records queue;
+  std::string reply;
+  p.write_all("\x1b");
+  reader.pump(queue, 100, reply);
+  reader.pump(queue, 100 + emu::kEscapeWaitMs - 1, reply);
+  EXPECT_TRUE(queue.empty());
+  reader.pump(queue, 100 + emu::kEscapeWaitMs, reply);
+  EXPECT_EQ(codes(queue), (std::vector<int>{27, -27}));
+}
+
+TEST(InputReader, AppendsBehindWhatIsQueuedAndDropsNothing) {
+  Pipe p;
+  InputReader reader(p.reader(), false);
+  Records queue(1);
+  queue[0].EventType = FOCUS_EVENT;
+  // More than one pump reads, in letters that cycle so order shows.
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += static_cast<char>('a' + i % 26);
+  p.write_all(bytes.substr(0, 20000));
+  std::string reply;
+  for (int i = 0; i < 10; ++i) reader.pump(queue, i, reply);
+  p.write_all(bytes.substr(20000));
+  p.close_writer();
+  int pumps = 0;
+  while (reader.pump(queue, 100, reply)) ASSERT_LT(++pumps, 1000);
+
+  ASSERT_EQ(queue.size(), 1 + 2 * bytes.size());
+  EXPECT_EQ(queue[0].EventType, FOCUS_EVENT);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int letter = 'A' + static_cast<int>(i % 26);
+    ASSERT_EQ(queue[1 + 2 * i].Event.KeyEvent.wVirtualKeyCode, letter) << i;
+    ASSERT_TRUE(queue[1 + 2 * i].Event.KeyEvent.bKeyDown) << i;
+    ASSERT_FALSE(queue[2 + 2 * i].Event.KeyEvent.bKeyDown) << i;
+  }
+}
+
+TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
+  Pipe p;  // stands in for the terminal's input
+  InputReader reader(p.reader(), true);
+  EXPECT_EQ(reader.start_sequence(), "\x1b[?u\x1b[c");
+  EXPECT_EQ(reader.restore_sequence(), "") << "nothing pushed yet";
+
+  Records queue;
+  std::string reply = "kept:";
+  p.write_all("\x1b[?0u");
+  EXPECT_TRUE(reader.pump(queue, 0, reply));
+  EXPECT_EQ(reply, "kept:\x1b[>11u\x1b[?u");
+  EXPECT_EQ(reader.restore_sequence(), "\x1b[<u");
+
+  p.write_all("\x1b[?11u\x1b[97u\x1b[97;1:3u");
+  reply.clear();
+  EXPECT_TRUE(reader.pump(queue, 1, reply));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A'}));
+}
+
+TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
+  Pipe p;
+  InputReader reader(p.reader(), true);
+  Records queue;
+  std::string reply;
+  p.write_all(
+      "\x1b[?1;2c"
+      "e");
+  EXPECT_TRUE(reader.pump(queue, 0, reply));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(reader.restore_sequence(), "");
+  EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));
+}
+
+TEST(InputReader, AClosedDescriptorEndsTheInput) {
+  Pipe p;
+  const int fd = dup(p.reader());
+  InputReader reader(fd, false);
+  close(fd);
+  Records queue;
+  std::string reply;
+  EXPECT_FALSE(reader.pump(queue, 0, reply));
+  EXPECT_TRUE(queue.empty());
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+#include "emu/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emu::KeyDecoder;
+using Records = std::deque<INPUT_RECORD>;
+
+// Virtual-key codes used below.
+constexpr int kBack = 8, kTab = 9, kClear = 12, kReturn = 13, kShift = 16, kCtrl = 17, kAlt = 18,
+              kEscape = 27, kSpace = 32, kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36,
+              kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kInsert = 45, kDelete = 46, kNum0 = 96,
+              kNum9 = 105, kMultiply = 106, kAdd = 107, kSubtract = 109, kDecimal = 110,
+              kDivide = 111, kF1 = 112, kF3 = 114, kF4 = 115, kF5 = 116, kF6 = 117, kF10 = 121,
+              kF11 = 122, kF12 = 123, kComma = 188, kMinus = 189, kPeriod = 190, kSlash = 191,
+              kSemicolon = 186, kEquals = 187, kOpenBracket = 219, kBackslash = 220,
+              kCloseBracket = 221, kQuote = 222, kBacktick = 192;
+
+// Each record as the toolkit reads it: +code pressed, -code released.
+std::vector<int> codes(const Records& records) {
+  std::vector<int> out;
+  for (const INPUT_RECORD& r : records) {
+    EXPECT_EQ(r.EventType, KEY_EVENT);
+    EXPECT_EQ(r.Event.KeyEvent.wRepeatCount, 1);
+    const int vk = r.Event.KeyEvent.wVirtualKeyCode;
+    out.push_back(r.Event.KeyEvent.bKeyDown ? vk : -vk);
+  }
+  return out;
+}
+
+std::vector<int> tap(int vk) { return {vk, -vk}; }
+std::vector<int> with(int modifier, std::vector<int> inner) {
+  inner.insert(inner.begin(), modifier);
+  inner.push_back(-modifier);
+  return inner;
+}
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A decoder that has heard the terminal confirm the kitty flags.
+KeyDecoder kitty_decoder() {
+  KeyDecoder d(true);
+  Records ignored;
+  d.feed("\x1b[?11u", 0, ignored);
+  EXPECT_TRUE(ignored.empty());
+  EXPECT_TRUE(d.reports_releases());
+  return d;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<int> expected;
+};
+
+// Decodes `bytes` read in one piece, and then again split at every position
+// (the second part a millisecond later) and one byte per read; the result
+// must be the same every time. Time then runs out for anything pending.
+void expect_decodes(const KeyDecoder& start, const Case& c) {
+  constexpr std::int32_t t = 1000;
+  constexpr std::int32_t later = t + 10 * emu::kEscapeWaitMs;
+  {
+    KeyDecoder d = start;
+    Records out;
+    d.feed(c.bytes, t, out);
+    d.advance(later, out);
+    EXPECT_EQ(codes(out), c.expected) << "in one read";
+  }
+  for (std::size_t i = 1; i < c.bytes.size(); ++i) {
+    KeyDecoder d = start;
+    Records out;
+    d.feed(std::string_view(c.bytes).substr(0, i), t, out);
+    d.feed(std::string_view(c.bytes).substr(i), t + 1, out);
+    d.advance(later, out);
+    EXPECT_EQ(codes(out), c.expected) << "split after byte " << i;
+  }
+  {
+    KeyDecoder d = start;
+    Records out;
+    for (const char b : c.bytes) d.feed(std::string_view(&b, 1), t, out);
+    d.advance(later, out);
+    EXPECT_EQ(codes(out), c.expected) << "one byte per read";
+  }
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class LegacyKeys : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LegacyKeys, DecodeTheSameHoweverTheReadsSplitThem) {
+  expect_decodes(KeyDecoder(true), GetParam());
+}
+
+const std::string kOverLong = "\x1b[" + std::string(200, '1') + "A";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LegacyKeys,
+    ::testing::Values(
+        Case{"Letter", "a", tap('A')}, Case{"CapitalHasShiftAround", "A", with(kShift, tap('A'))},
+        Case{"Digits", "09", tap('0') + tap('9')},
+        Case{"ShiftedDigitIsShiftAndDigit", "!", with(kShift, tap('1'))},
+        Case{"Punctuation", ",-./;=[\\]'`",
+             tap(kComma) + tap(kMinus) + tap(kPeriod) + tap(kSlash) + tap(kSemicolon) +
+                 tap(kEquals) + tap(kOpenBracket) + tap(kBackslash) + tap(kCloseBracket) +
+                 tap(kQuote) + tap(kBacktick)},
+        Case{"ShiftedPunctuation", "_\"~",
+             with(kShift, tap(kMinus)) + with(kShift, tap(kQuote)) + with(kShift, tap(kBacktick))},
+        Case{"Space", " ", tap(kSpace)}, Case{"EnterAsCrOrLf", "\r\n", tap(kReturn) + tap(kReturn)},
+        Case{"Tab", "\t", tap(kTab)},
+        Case{"BackspaceAsDelOrBs", "\x7f\x08", tap(kBack) + tap(kBack)},
+        Case{"CtrlLetter", "\x01\x1a", with(kCtrl, tap('A')) + with(kCtrl, tap('Z'))},
+        Case{"LoneEscape", "\x1b", tap(kEscape)},
+        Case{"EscapeThenSequence", "\x1b\x1b[A", tap(kEscape) + tap(kUp)},
+        Case{"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D",
+             tap(kUp) + tap(kDown) + tap(kRight) + tap(kLeft)},
+        Case{"ArrowsSs3", "\x1bOA\x1bOB\x1bOC\x1bOD",
+             tap(kUp) + tap(kDown) + tap(kRight) + tap(kLeft)},
+        Case{"CtrlUp", "\x1b[1;5A", with(kCtrl, tap(kUp))},
+        Case{"ShiftLeft", "\x1b[1;2D", with(kShift, tap(kLeft))},
+        Case{"AltRight", "\x1b[1;3C", with(kAlt, tap(kRight))},
+        Case{"CtrlShiftDown", "\x1b[1;6B", with(kCtrl, with(kShift, tap(kDown)))},
+        Case{"HomeEndCsiAndSs3", "\x1b[H\x1b[F\x1bOH\x1bOF",
+             tap(kHome) + tap(kEnd) + tap(kHome) + tap(kEnd)},
+        Case{"HomeEndTilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+             tap(kHome) + tap(kEnd) + tap(kHome) + tap(kEnd)},
+        Case{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+             tap(kInsert) + tap(kDelete) + tap(kPageUp) + tap(kPageDown)},
+        Case{"CtrlDelete", "\x1b[3;5~", with(kCtrl, tap(kDelete))},
+        Case{"F1ToF4Ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+             tap(kF1) + tap(kF1 + 1) + tap(kF3) + tap(kF4)},
+        Case{"F1ToF5Tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+             tap(kF1) + tap(kF1 + 1) + tap(kF3) + tap(kF4) + tap(kF5)},
+        Case{"F6ToF12Tilde", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+             tap(kF6) + tap(kF10) + tap(kF11) + tap(kF12)},
+        Case{"ModifiedFunctionKeys", "\x1b[1;2P\x1b[15;5~\x1bO2S",
+             with(kShift, tap(kF1)) + with(kCtrl, tap(kF5)) + with(kShift, tap(kF4))},
+        Case{"LinuxConsoleF1", "\x1b[[A\x1b[[E", tap(kF1) + tap(kF5)},
+        Case{"ShiftTab", "\x1b[Z", with(kShift, tap(kTab))},
+        Case{"KeypadApplicationMode", "\x1bOp\x1bOy\x1bOM\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo",
+             tap(kNum0) + tap(kNum9) + tap(kReturn) + tap(kMultiply) + tap(kAdd) + tap(kSubtract) +
+                 tap(kDecimal) + tap(kDivide)},
+        Case{"KeypadCentre", "\x1b[E", tap(kClear)},
+        Case{"AltLetter",
+             "\x1b"
+             "a",
+             with(kAlt, tap('A'))},
+        Case{"AltCapital",
+             "\x1b"
+             "A",
+             with(kAlt, with(kShift, tap('A')))},
+        Case{"AltEnter", "\x1b\r", with(kAlt, tap(kReturn))},
+        Case{"XtermModifiedKey", "\x1b[27;5;97~", with(kCtrl, tap('A'))},
+        Case{"CsiUWithoutTheProtocol", "\x1b[97;5u", with(kCtrl, tap('A'))},
+        Case{"ExplicitReleaseIsAReport", "\x1b[97;1:3u", {-'A'}},
+        Case{"UnknownSequencesBetweenKeys", "a\x1b[99zb\x1b[?5Wc\x1b[1$xd",
+             tap('A') + tap('B') + tap('C') + tap('D')},
+        Case{"UnknownKeyNumbers", "\x1b[99~\x1b[57428u\x1b[233u\x1bO5", {}},
+        Case{"DeviceAttributesReplySwallowed", "x\x1b[?62;22cy", tap('X') + tap('Y')},
+        Case{"PasteMarkersDropped", "\x1b[200~q\x1b[201~", tap('Q')},
+        Case{"OverLongSequenceDropped", kOverLong + "b", tap('B')},
+        Case{"EscapeAbortsUnfinishedSequence", "\x1b[1;\x1b[B", tap(kDown)},
+        Case{"ControlByteAbortsSequence", "\x1b[1;5\r", tap(kReturn)},
+        Case{"NonAsciiTextDropped",
+             "\xc3\xa9"
+             "a\xe2\x82\xac\xf0\x9f\x98\x80"
+             "b",
+             tap('A') + tap('B')},
+        Case{"StrayContinuationBytesDropped",
+             "\x80\xbf"
+             "a\xff",
+             tap('A')},
+        Case{"TruncatedUtf8ThenKey",
+             "\xe2\x82"
+             "a",
+             tap('A')}),
+    case_name);
+
+class KittyKeys : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KittyKeys, DecodeTheSameHoweverTheReadsSplitThem) {
+  expect_decodes(kitty_decoder(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KittyKeys,
+    ::testing::Values(
+        Case{"PressOnly", "\x1b[97u", {'A'}}, Case{"Release", "\x1b[97;1:3u", {-'A'}},
+        Case{"RepeatsArePresses",
+             "\x1b[97u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:3u",
+             {'A', 'A', 'A', -'A'}},
+        Case{"ModifierKeysAlone",
+             "\x1b[57441;2u\x1b[57441;1:3u\x1b[57442;5u\x1b[57442;1:3u\x1b[57443;3u\x1b[57443;1:3u",
+             tap(kShift) + tap(kCtrl) + tap(kAlt)},
+        Case{"RightModifiersSameCodes",
+             "\x1b[57447;2u\x1b[57448;5u\x1b[57449;3u",
+             {kShift, kCtrl, kAlt}},
+        Case{"ShiftedLetterAsReported", "\x1b[57441;2u\x1b[97;2u\x1b[97;2:3u\x1b[57441;1:3u",
+             with(kShift, tap('A'))},
+        Case{"CtrlArrowNotWrapped", "\x1b[1;5A\x1b[1;5:3A", tap(kUp)},
+        Case{"Arrows", "\x1b[A\x1b[1;1:3A\x1b[1;1:2D\x1b[1;1:3D", tap(kUp) + tap(kLeft)},
+        Case{"HomeEnd", "\x1b[H\x1b[1;1:3F", {kHome, -kEnd}},
+        Case{"TildeKeys",
+             "\x1b[2~\x1b[3;1:3~\x1b[5~\x1b[6;1:3~\x1b[13~\x1b[24;1:3~",
+             {kInsert, -kDelete, kPageUp, -kPageDown, kF3, -kF12}},
+        Case{"FunctionKeysByLetter", "\x1b[P\x1b[1;1:3P\x1b[1;2:3S",
+             tap(kF1) + std::vector<int>{-kF4}},
+        Case{"KeypadDigits", "\x1b[57399u\x1b[57408;129u\x1b[57399;1:3u", {kNum0, kNum9, -kNum0}},
+        Case{"KeypadOperators",
+             "\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u",
+             {kDecimal, kDivide, kMultiply, kSubtract, kAdd}},
+        Case{"KeypadEnterIsEnter", "\x1b[57414u\x1b[57414;1:3u", tap(kReturn)},
+        Case{"EnterTabBackspaceEscapeSpace",
+             "\x1b[13u\x1b[9u\x1b[127u\x1b[27u\x1b[27;1:3u\x1b[32u",
+             {kReturn, kTab, kBack, kEscape, -kEscape, kSpace}},
+        Case{"DigitsAndPunctuation", "\x1b[51u\x1b[44u\x1b[92;1:3u", {'3', kComma, -kBackslash}},
+        Case{"LeftoverLegacyBytesStillTapped", "a\x1b[1;5A", tap('A') + std::vector<int>{kUp}},
+        Case{"UnknownEventDropped", "\x1b[97;1:4u\x1b[97;1:0u", {}},
+        Case{"QueryRepliesSwallowed", "\x1b[?11u\x1b[?62;22c", {}},
+        Case{"TextFieldIgnored", "\x1b[97;2;65u", {'A'}}),
+    case_name);
+
+TEST(KeyDecoder, LoneEscapeWaitsUntilItsTimeIsUp) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b", 100, out);
+  d.advance(100 + emu::kEscapeWaitMs - 1, out);
+  EXPECT_TRUE(out.empty());
+  d.advance(100 + emu::kEscapeWaitMs, out);
+  EXPECT_EQ(codes(out), tap(kEscape));
+  d.advance(100 + 10 * emu::kEscapeWaitMs, out);
+  EXPECT_EQ(codes(out), tap(kEscape)) << "delivered once";
+}
+
+TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b", 100, out);
+  d.feed("[1;", 101, out);
+  d.feed("5", 120, out);
+  d.advance(100 + emu::kEscapeWaitMs - 1, out);
+  d.feed("A", 100 + emu::kEscapeWaitMs - 1, out);
+  EXPECT_EQ(codes(out), with(kCtrl, tap(kUp)));
+}
+
+TEST(KeyDecoder, EscapeFollowedTooLateIsEscapeThenTheBytes) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b", 100, out);
+  d.feed("[A", 100 + emu::kEscapeWaitMs, out);
+  EXPECT_EQ(codes(out), tap(kEscape) + tap(kOpenBracket) + with(kShift, tap('A')));
+}
+
+TEST(KeyDecoder, IntroducerAloneIsAltWithItsKey) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b[", 0, out);
+  d.feed("\x1bO", 1000, out);
+  d.advance(2000, out);
+  EXPECT_EQ(codes(out), with(kAlt, tap(kOpenBracket)) + with(kAlt, with(kShift, tap('O'))));
+}
+
+TEST(KeyDecoder, UnfinishedSequenceIsDroppedWhenItsTimeIsUp) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b[1;", 0, out);
+  d.feed("a", emu::kEscapeWaitMs, out);
+  EXPECT_EQ(codes(out), tap('A')) << "a late key is no final byte of a stale sequence";
+}
+
+TEST(KeyDecoder, FinishSettlesAPendingEscapeAtOnce) {
+  KeyDecoder d;
+  Records out;
+  d.feed("q\x1b", 0, out);
+  d.finish(out);
+  EXPECT_EQ(codes(out), tap('Q') + tap(kEscape));
+  d.feed("\x1b[1", 0, out);
+  d.finish(out);
+  EXPECT_EQ(codes(out), tap('Q') + tap(kEscape)) << "an unfinished sequence is dropped";
+}
+
+TEST(KeyDecoder, TimeMayWrapAround) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\x1b", INT32_MAX, out);
+  d.advance(INT32_MIN, out);
+  EXPECT_TRUE(out.empty()) << "one millisecond later";
+  d.advance(INT32_MIN + emu::kEscapeWaitMs, out);
+  EXPECT_EQ(codes(out), tap(kEscape));
+}
+
+// What a record carries besides its code: the character typed, the state of
+// the modifiers as they are after the event, and the enhanced-key flag.
+struct Detail {
+  int code;
+  char ch;
+  DWORD state;
+};
+
+std::vector<Detail> details(const Records& records) {
+  std::vector<Detail> out;
+  for (const INPUT_RECORD& r : records) {
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    out.push_back({k.bKeyDown ? k.wVirtualKeyCode : -k.wVirtualKeyCode,
+                   static_cast<char>(k.uChar.UnicodeChar), k.dwControlKeyState});
+  }
+  return out;
+}
+
+void expect_details(const std::string& bytes, bool kitty, const std::vector<Detail>& expected) {
+  KeyDecoder d = kitty ? kitty_decoder() : KeyDecoder();
+  Records out;
+  d.feed(bytes, 0, out);
+  d.advance(1000, out);
+  const std::vector<Detail> got = details(out);
+  ASSERT_EQ(got.size(), expected.size()) << bytes;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].code, expected[i].code) << "record " << i;
+    EXPECT_EQ(got[i].ch, expected[i].ch) << "record " << i;
+    EXPECT_EQ(got[i].state, expected[i].state) << "record " << i;
+  }
+}
+
+TEST(KeyDecoder, RecordsCarryCharacterAndModifierState) {
+  expect_details("a", false, {{'A', 'a', 0}, {-'A', 'a', 0}});
+  expect_details("A", false,
+                 {{kShift, 0, SHIFT_PRESSED},
+                  {'A', 'A', SHIFT_PRESSED},
+                  {-'A', 'A', SHIFT_PRESSED},
+                  {-kShift, 0, 0}});
+  expect_details("\x01", false,
+                 {{kCtrl, 0, LEFT_CTRL_PRESSED},
+                  {'A', '\x01', LEFT_CTRL_PRESSED},
+                  {-'A', '\x01', LEFT_CTRL_PRESSED},
+                  {-kCtrl, 0, 0}});
+  expect_details("\x1b[1;4A", false,
+                 {{kAlt, 0, LEFT_ALT_PRESSED},
+                  {kShift, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED},
+                  {kUp, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED | ENHANCED_KEY},
+                  {-kUp, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED | ENHANCED_KEY},
+                  {-kShift, 0, LEFT_ALT_PRESSED},
+                  {-kAlt, 0, 0}});
+  expect_details("!\r\x1b", false,
+                 {{kShift, 0, SHIFT_PRESSED},
+                  {'1', '!', SHIFT_PRESSED},
+                  {-'1', '!', SHIFT_PRESSED},
+                  {-kShift, 0, 0},
+                  {kReturn, '\r', 0},
+                  {-kReturn, '\r', 0},
+                  {kEscape, '\x1b', 0},
+                  {-kEscape, '\x1b', 0}});
+  expect_details("\x1b[97;2u\x1b[97;65:3u\x1b[57399;129u\x1b[57441;2u", true,
+                 {{'A', 'A', SHIFT_PRESSED},
+                  {-'A', 'A', CAPSLOCK_ON},
+                  {kNum0, '0', NUMLOCK_ON},
+                  {kShift, 0, SHIFT_PRESSED}});
+}
+
+TEST(KeyDecoder, OffersOfTheKittyProtocolAreTakenUpAndConfirmed) {
+  KeyDecoder d(true);
+  Records out;
+  d.feed("\x1b[?0u", 0, out);
+  EXPECT_EQ(d.take_reply(), "\x1b[>11u\x1b[?u");
+  EXPECT_EQ(d.take_reply(), "") << "taken once";
+  EXPECT_TRUE(d.pushed());
+  // Until the terminal confirms, keys are still the legacy ones.
+  d.feed("\x1b[A", 0, out);
+  EXPECT_FALSE(d.reports_releases());
+  d.feed("\x1b[?11u\x1b[A", 0, out);
+  EXPECT_TRUE(d.reports_releases());
+  EXPECT_EQ(codes(out), tap(kUp) + std::vector<int>{kUp});
+  EXPECT_EQ(d.take_reply(), "");
+}
+
+TEST(KeyDecoder, ARefusedPushIsNotRetried) {
+  KeyDecoder d(true);
+  Records out;
+  d.feed("\x1b[?0u", 0, out);
+  d.take_reply();
+  d.feed("\x1b[?0u", 0, out);
+  EXPECT_EQ(d.take_reply(), "");
+  EXPECT_FALSE(d.reports_releases());
+  d.feed("\x1b[A", 0, out);
+  EXPECT_EQ(codes(out), tap(kUp));
+}
+
+TEST(KeyDecoder, FlagsLostAfterConfirmationArePushedAgain) {
+  // As after a suspend: the flags were popped and the terminal is asked anew.
+  KeyDecoder d(true);
+  Records out;
+  d.feed("\x1b[?0u\x1b[?11u", 0, out);
+  d.take_reply();
+  d.feed("\x1b[?0u", 0, out);
+  EXPECT_FALSE(d.reports_releases());
+  EXPECT_EQ(d.take_reply(), "\x1b[>11u\x1b[?u");
+}
+
+TEST(KeyDecoder, NoNegotiationWithoutATerminalOrAnOffer) {
+  KeyDecoder no_terminal(false);
+  Records out;
+  no_terminal.feed("\x1b[?0u\x1b[?11u", 0, out);
+  EXPECT_EQ(no_terminal.take_reply(), "");
+  EXPECT_FALSE(no_terminal.pushed());
+  EXPECT_FALSE(no_terminal.reports_releases());
+
+  KeyDecoder no_offer(true);
+  no_offer.feed("\x1b[?62;22c", 0, out);
+  EXPECT_EQ(no_offer.take_reply(), "");
+  EXPECT_FALSE(no_offer.pushed());
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(KeyDecoder, FlagsAlreadyOnAreUsedWithoutAPush) {
+  KeyDecoder d(true);
+  Records out;
+  d.feed("\x1b[?15u", 0, out);
+  EXPECT_EQ(d.take_reply(), "");
+  EXPECT_FALSE(d.pushed()) << "not ours to pop";
+  EXPECT_TRUE(d.reports_releases());
+}
+
+TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignal) {
+  struct Row {
+    const char* bytes;
+    int signal;
+  };
+  for (const Row& row :
+       {Row{"\x1b[99;5u", SIGINT}, Row{"\x1b[122;5u", SIGTSTP}, Row{"\x1b[92;5u", SIGQUIT},
+        Row{"\x1b[99;5:3u", 0}, Row{"\x1b[99;7u", 0}, Row{"\x1b[99u", 0}}) {
+    KeyDecoder d = kitty_decoder();
+    Records out;
+    d.feed(row.bytes, 0, out);
+    EXPECT_EQ(d.take_signal(), row.signal) << row.bytes + 1;
+    EXPECT_EQ(d.take_signal(), 0);
+  }
+  KeyDecoder legacy(true);
+  Records out;
+  legacy.feed("\x03\x1b[99;5u", 0, out);
+  EXPECT_EQ(legacy.take_signal(), 0) << "the terminal driver sees these itself";
+}
+
+}  // namespace
