@@ -67,6 +67,7 @@ class Console {
   void attach(const Frontend& frontend) {
     frontend_ = frontend;
     input_open_ = true;
+    input_pumped_at_ = std::numeric_limits<std::int32_t>::min();
   }
   void detach() { frontend_ = Frontend{}; }
 
