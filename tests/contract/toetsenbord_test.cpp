@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console_api.h"
 #include "support/console_fixture.h"
 
 namespace {
@@ -46,6 +47,7 @@ INPUT_RECORD menu() {
 }
 
 void zet_in_wachtrij(const std::vector<INPUT_RECORD>& records) {
+  if (records.empty()) return;
   DWORD geschreven = 0;
   ASSERT_TRUE(WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), records.data(),
                                  static_cast<DWORD>(records.size()), &geschreven));
