@@ -1,0 +1,15 @@
+// The screen buffer as plain text, for output that is not a terminal: a
+// readable record of the last screen, without any control sequence.
+#pragma once
+
+#include <string>
+
+#include "screen_buffer.h"
+
+namespace emu {
+
+// Each row's glyphs as UTF-8 and a newline, with the row's trailing blanks
+// left out and the empty rows at the bottom dropped.
+std::string plain_text(const ScreenBuffer& buffer);
+
+}  // namespace emu

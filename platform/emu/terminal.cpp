@@ -1,0 +1,146 @@
+#include "terminal.h"
+
+#include <termios.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console.h"
+#include "fd_output.h"
+#include "input_reader.h"
+#include "plain_text.h"
+#include "renderer.h"
+#include "terminal_codes.h"
+#include "tty.h"
+
+namespace emu::terminal {
+namespace {
+
+// A console without a terminal behind it has the size of a default window.
+constexpr int kDefaultCols = 80;
+constexpr int kDefaultRows = 25;
+
+constexpr const char* kColoursAndCursorBack = "\x1b[0m\x1b[?25h";
+
+// Everything give_back needs, in plain static storage.
+struct Restore {
+  int in_fd = -1;
+  int out_fd = -1;
+  bool in_terminal = false;
+  bool out_terminal = false;
+  bool mode_saved = false;
+  termios mode{};
+  const InputReader* reader = nullptr;
+};
+Restore restore;
+
+// What runs the frames and the keyboard; made at attach, gone at finish.
+struct Session {
+  Session(int in_fd, bool in_terminal) : reader(in_fd, in_terminal) {}
+  InputReader reader;
+  Renderer renderer;
+  int cols = kDefaultCols;
+  int rows = kDefaultRows;
+  std::string bytes;
+};
+Session* session = nullptr;
+
+bool pump(void*) {
+  Console& console = Console::instance();
+  session->bytes.clear();
+  const bool open = session->reader.pump(console.input(), console.now_ms(), session->bytes);
+  // Replies about the keyboard go to the terminal the keys come from.
+  if (!session->bytes.empty() && restore.in_terminal) write_all(restore.in_fd, session->bytes);
+  return open;
+}
+
+void present(void*) {
+  ScreenBuffer& screen = Console::instance().screen();
+  if (!screen.dirty()) return;
+  screen.clear_dirty();
+  if (!restore.out_terminal) return;
+  session->bytes.clear();
+  session->renderer.render(screen, session->cols, session->rows, session->bytes);
+  if (!session->bytes.empty()) write_all(restore.out_fd, session->bytes);
+}
+
+// The terminal's cursor goes to the buffer's cursor cell, so that what the
+// shell writes next follows the last text; if that cell is out of view, a
+// new line below the view's last row.
+void park_cursor(const ScreenBuffer& screen, std::string& out) {
+  const CursorState& cursor = screen.cursor();
+  const int width = std::min(session->cols, screen.width());
+  const int height = std::min(session->rows, screen.height());
+  if (cursor.x < width && cursor.y < height) {
+    codes::append_position(out, cursor.x, cursor.y);
+  } else {
+    out += codes::kResetColours;  // the new line scrolls in the current background
+    codes::append_position(out, 0, session->rows - 1);
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+void attach(int in_fd, int out_fd) {
+  if (session) finish();
+  Console& console = Console::instance();
+  restore = Restore{};
+  restore.in_fd = in_fd;
+  restore.out_fd = out_fd;
+  restore.in_terminal = is_terminal(in_fd);
+  restore.out_terminal = is_terminal(out_fd);
+
+  session = new Session(in_fd, restore.in_terminal);
+  restore.reader = &session->reader;
+  if (!restore.out_terminal || !window_size(out_fd, session->cols, session->rows)) {
+    session->cols = kDefaultCols;
+    session->rows = kDefaultRows;
+  }
+  console.resize(session->cols, session->rows);
+
+  if (restore.in_terminal) {
+    restore.mode_saved = enter_raw_mode(in_fd, restore.mode);
+    write_all(in_fd, session->reader.start_sequence());
+  }
+  Frontend frontend;
+  frontend.pump_input = pump;
+  frontend.present = present;
+  console.attach(frontend);
+}
+
+void finish() {
+  if (!session) return;
+  Console& console = Console::instance();
+  console.detach();
+  ScreenBuffer& screen = console.screen();
+  std::string& out = session->bytes;
+  out.clear();
+  if (restore.out_terminal) {
+    session->renderer.render(screen, session->cols, session->rows, out);
+    park_cursor(screen, out);
+  } else {
+    out = plain_text(screen);
+  }
+  screen.clear_dirty();
+  write_all(restore.out_fd, out);
+  give_back();
+  restore.reader = nullptr;
+  delete session;
+  session = nullptr;
+}
+
+void give_back() {
+  if (restore.out_terminal) {
+    write_all(restore.out_fd, kColoursAndCursorBack);
+  }
+  if (restore.in_terminal && restore.reader) {
+    write_all(restore.in_fd, restore.reader->restore_sequence());
+  }
+  if (restore.mode_saved) {
+    restore_mode(restore.in_fd, restore.mode);
+    restore.mode_saved = false;
+  }
+}
+
+}  // namespace emu::terminal

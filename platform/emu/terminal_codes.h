@@ -1,0 +1,38 @@
+// The terminal control sequences the renderer speaks, and what each costs
+// in bytes, so that it can pick the cheapest. Columns and rows count from 0
+// here; the sequences count from 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace emu::codes {
+
+// SGR parameters for a console colour number 0..15 (bit 0 blue, bit 1 green,
+// bit 2 red, bit 3 intensity). ANSI numbers the same colours red 1, green
+// 2, blue 4, and gives the intense ones codes of their own.
+int sgr_foreground(int colour);  // 30..37, 90..97
+int sgr_background(int colour);  // 40..47, 100..107
+
+// CSI fg;bg m, leaving out a parameter given as 0; nothing when both are 0.
+void append_sgr(std::string& out, int fg, int bg);
+
+// Cursor to (x, y), with the parameters that equal 1 left out.
+void append_position(std::string& out, int x, int y);
+std::size_t position_size(int x, int y);
+
+// CSI n final, for the relative moves (final 'A' up, 'B' down, 'C' right,
+// 'D' left); n is left out when it is 1.
+void append_move(std::string& out, int n, char final);
+std::size_t move_size(int n);
+
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr const char* kNextLine = "\r\n";
+inline constexpr const char* kShowCursor = "\x1b[?25h";
+inline constexpr const char* kHideCursor = "\x1b[?25l";
+inline constexpr const char* kResetColours = "\x1b[0m";
+// Attributes off, black background, cursor home, then erase the display,
+// which fills it with that background.
+inline constexpr const char* kClearToBlack = "\x1b[0;40m\x1b[H\x1b[2J";
+
+}  // namespace emu::codes

@@ -1,0 +1,30 @@
+#include "tty.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace emu {
+
+bool is_terminal(int fd) { return isatty(fd) == 1; }
+
+bool window_size(int fd, int& cols, int& rows) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  cols = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+bool enter_raw_mode(int fd, termios& saved) {
+  if (tcgetattr(fd, &saved) != 0) return false;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return tcsetattr(fd, TCSANOW, &raw) == 0;
+}
+
+bool restore_mode(int fd, const termios& saved) { return tcsetattr(fd, TCSANOW, &saved) == 0; }
+
+}  // namespace emu

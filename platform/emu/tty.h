@@ -1,0 +1,26 @@
+// The terminal device behind a file descriptor: whether there is one, its
+// window size, and the input mode the game needs.
+#pragma once
+
+#include <termios.h>
+
+namespace emu {
+
+bool is_terminal(int fd);
+
+// The window's columns and rows; false when fd is no terminal or the
+// terminal reports no size.
+bool window_size(int fd, int& cols, int& rows);
+
+// Keys arrive one by one and unechoed: no echo, no line editing, no
+// Ctrl+S/Ctrl+Q flow control, no translation of Enter or of Ctrl+V. Signal
+// keys (Ctrl+C) still signal, and output is processed as before. `saved`
+// receives the mode to restore; false when the mode could not be read or
+// set.
+bool enter_raw_mode(int fd, termios& saved);
+
+// Puts back a mode saved by enter_raw_mode. Only tcsetattr: a signal
+// handler may call it.
+bool restore_mode(int fd, const termios& saved);
+
+}  // namespace emu

@@ -1,0 +1,257 @@
+#include "emu/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "support/cells.h"
+
+namespace {
+
+using cells::draw;
+using emu::Renderer;
+using emu::ScreenBuffer;
+
+const std::string kClear = "\x1b[0;40m\x1b[H\x1b[2J";
+
+std::string frame(Renderer& r, const ScreenBuffer& b, int cols, int rows) {
+  std::string out;
+  r.render(b, cols, rows, out);
+  return out;
+}
+
+std::string frame(Renderer& r, const ScreenBuffer& b) { return frame(r, b, b.width(), b.height()); }
+
+ScreenBuffer hidden_cursor_buffer(int width, int height) {
+  ScreenBuffer b(width, height);
+  b.set_cursor_info(25, false);
+  return b;
+}
+
+TEST(Renderer, FirstFrameClearsToBlackThenSendsOnlyTheCellsThatAreNotBlank) {
+  ScreenBuffer b = hidden_cursor_buffer(10, 3);
+  draw(b, 2, 1, "A", 0x0E);
+  draw(b, 3, 1, "b", 0x0F);
+  Renderer r;
+  EXPECT_EQ(frame(r, b), kClear + "\x1b[2;3H\x1b[93mA\x1b[97mb\x1b[?25l");
+  EXPECT_EQ(frame(r, b), "") << "nothing changed, nothing sent";
+}
+
+// Changes made after the first frame above (the terminal's cursor then
+// stands at (4, 1), white on black), and the frame that shows them.
+struct Change {
+  const char* what;
+  int x;
+  int y;
+  std::string_view bytes;
+  std::uint16_t attr;
+  const char* expected;
+};
+
+class RendererChange : public ::testing::TestWithParam<Change> {};
+
+TEST_P(RendererChange, SendsExactlyWhatLooksDifferent) {
+  ScreenBuffer b = hidden_cursor_buffer(10, 3);
+  draw(b, 2, 1, "A", 0x0E);
+  draw(b, 3, 1, "b", 0x0F);
+  Renderer r;
+  frame(r, b);
+  const Change& c = GetParam();
+  draw(b, c.x, c.y, c.bytes, c.attr);
+  EXPECT_EQ(frame(r, b), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, RendererChange,
+    ::testing::Values(Change{"one cell elsewhere", 7, 2, "x", 0x0F, "\x1b[3;8Hx"},
+                      Change{"two adjacent cells take one move", 1, 0, "ab", 0x0F, "\x1b[;2Hab"},
+                      Change{"a blank's foreground does not show", 5, 0, " ", 0x0C, ""},
+                      Change{"NUL and 255 look blank too", 6, 0, std::string_view("\xff\0", 2),
+                             0x0A, ""},
+                      Change{"a letter changes colour", 2, 1, "A", 0x0C, "\x1b[2D\x1b[91mA"},
+                      Change{"a blank gets a background", 4, 1, " ", 0x10, "\x1b[44m "},
+                      Change{"a glyph on another background", 4, 1, "\xb2", 0x1F, "\x1b[44m▓"},
+                      Change{"a letter erased", 3, 1, " ", 0x0F, "\x1b[D "},
+                      Change{"a control code is drawn as its glyph", 4, 1, "\x10\x07", 0x0F, "►•"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+// From the cell after (20, 5), the cheapest way to (x, y).
+struct Move {
+  int x;
+  int y;
+  const char* expected;
+};
+
+TEST(Renderer, PicksTheCheapestCursorMove) {
+  const Move table[] = {
+      {21, 5, "x"},              // follows the last cell written
+      {30, 5, "\x1b[9Cx"},       // forward
+      {23, 5, "  x"},            // two blanks rewritten cost less than a move
+      {19, 5, "\x1b[2Dx"},       // back
+      {1, 5, "\r\x1b[Cx"},       // carriage return, then forward
+      {0, 5, "\rx"},             // carriage return alone
+      {21, 3, "\x1b[2Ax"},       // up
+      {0, 6, "\r\nx"},           // the next row's start
+      {22, 6, "\x1b[B\x1b[Cx"},  // down and forward
+      {5, 0, "\x1b[;6Hx"},       // absolute
+      {39, 11, "\x1b[12;40Hx"},  // absolute, to the last cell
+  };
+  for (const Move& m : table) {
+    ScreenBuffer b = hidden_cursor_buffer(40, 12);
+    draw(b, 20, 5, "a", 0x0F);
+    Renderer r;
+    frame(r, b);
+    draw(b, m.x, m.y, "x", 0x0F);
+    EXPECT_EQ(frame(r, b), m.expected) << "to (" << m.x << ", " << m.y << ")";
+  }
+}
+
+TEST(Renderer, AfterTheTerminalsLastColumnTheNextMoveIsAbsolute) {
+  // The buffer's last column is the terminal's only when the view is as
+  // wide as the buffer.
+  const std::pair<int, const char*> table[] = {
+      {10, "\x1b[9C\x1b[97ma\x1b[2Hb"},
+      {11, "\x1b[9C\x1b[97ma\r\nb"},
+  };
+  for (const auto& [cols, expected] : table) {
+    ScreenBuffer b = hidden_cursor_buffer(10, 3);
+    Renderer r;
+    frame(r, b, cols, 3);
+    draw(b, 9, 0, "a", 0x0F);
+    draw(b, 0, 1, "b", 0x0F);
+    EXPECT_EQ(frame(r, b, cols, 3), expected) << cols << " columns";
+  }
+}
+
+TEST(Renderer, CursorIsShownAtTheBufferCursorOrHiddenAndSentOnlyWhenItChanges) {
+  ScreenBuffer b(10, 3);
+  Renderer r;
+  EXPECT_EQ(frame(r, b), kClear + "\x1b[?25h");
+  b.set_cursor_position(3, 1);
+  EXPECT_EQ(frame(r, b), "\x1b[2;4H");
+  b.set_cursor_info(25, false);
+  EXPECT_EQ(frame(r, b), "\x1b[?25l");
+  b.set_cursor_position(6, 2);
+  EXPECT_EQ(frame(r, b), "") << "a hidden cursor is not followed";
+  b.set_cursor_position(5, 2);
+  b.set_cursor_info(25, true);
+  EXPECT_EQ(frame(r, b), "\x1b[3;6H\x1b[?25h");
+  EXPECT_EQ(frame(r, b, 4, 3), kClear + "\x1b[?25l") << "out of view: hidden";
+}
+
+TEST(Renderer, InvalidateOrANewViewSizeRepaintsAsTheFirstFrameDid) {
+  ScreenBuffer b = hidden_cursor_buffer(12, 4);
+  draw(b, 1, 1, "Legende:", 0x0F);
+  draw(b, 0, 3, "\xb2\xb2", 0x1E);
+  Renderer fresh;
+  const std::string first = frame(fresh, b);
+
+  Renderer r;
+  frame(r, b);
+  r.invalidate();
+  EXPECT_EQ(frame(r, b), first);
+  frame(r, b, 10, 4);
+  EXPECT_EQ(frame(r, b), first) << "back to the buffer's size";
+}
+
+TEST(Renderer, AWipedScreenIsSentAsAClearWhenThatIsShorter) {
+  ScreenBuffer b = hidden_cursor_buffer(30, 10);
+  std::uint32_t n = 0;
+  b.fill_chars(0, 0, 300, 'x', n);
+  b.fill_attrs(0, 0, 300, 0x0F, n);
+  Renderer r;
+  frame(r, b);
+  b.fill_chars(0, 0, 300, ' ', n);
+  EXPECT_EQ(frame(r, b), kClear);
+}
+
+// A buffer like the game's after its set-up: the legend box with its four
+// lines and the play field with 30 obstacles and 15 bonuses.
+ScreenBuffer game_board(unsigned seed) {
+  ScreenBuffer b = hidden_cursor_buffer(80, 31);
+  std::uint32_t n = 0;
+  b.fill_attrs(0, 0, 80 * 31, 0x0F, n);
+  auto box = [&b](int left, int top, int right, int bottom) {
+    for (int x = left; x <= right; ++x) {
+      draw(b, x, top, "\xb2", 0x0F);
+      draw(b, x, bottom, "\xb2", 0x0F);
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+      draw(b, left, y, "\xb2", 0x0F);
+      draw(b, right, y, "\xb2", 0x0F);
+    }
+  };
+  box(5, 3, 65, 8);
+  draw(b, 8, 4, "Legende:", 0x0F);
+  draw(b, 8, 5, "   beweeg het ventje dmv de pijltjestoetsen", 0x0F);
+  draw(b, 8, 6, "   laat het stilstaan dmv de spatiebalk", 0x0F);
+  draw(b, 8, 7, "   stop het spel met escape", 0x0F);
+  box(10, 12, 60, 30);
+  std::mt19937 random(seed);
+  auto place = [&](const char* glyph, std::uint16_t attr) {
+    for (;;) {
+      const int x = 11 + static_cast<int>(random() % 49);
+      const int y = 13 + static_cast<int>(random() % 17);
+      if (b.cell(x, y).ch != ' ') continue;
+      draw(b, x, y, glyph, attr);
+      return;
+    }
+  };
+  for (int i = 0; i < 30; ++i) place("\xb2", 0x0F);
+  for (int i = 0; i < 15; ++i) place("~", 0x0A);
+  return b;
+}
+
+TEST(Renderer, TheBoardSetUpTakesWellUnderSeventeenHundredBytes) {
+  std::size_t most = 0;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const ScreenBuffer b = game_board(seed);
+    Renderer r;
+    most = std::max(most, frame(r, b).size());
+  }
+  RecordProperty("most_bytes", static_cast<int>(most));
+  EXPECT_LT(most, 1600u);
+}
+
+// Two movers far apart each step one cell sideways: a pass of the game.
+struct Pass {
+  int x1;
+  int y1;
+  int dx1;
+  int x2;
+  int y2;
+  int dx2;
+};
+
+TEST(Renderer, AGamePassOfTwoMoversSteppingSidewaysTakesAtMostThirtyTwoBytes) {
+  const Pass table[] = {
+      {20, 15, 1, 45, 27, -1}, {45, 27, -1, 20, 15, 1}, {11, 13, 1, 58, 29, -1},
+      {30, 20, -1, 31, 14, 1}, {56, 16, 1, 14, 26, 1},  {25, 28, -1, 50, 13, -1},
+  };
+  std::size_t most = 0;
+  for (const Pass& p : table) {
+    ScreenBuffer b = game_board(7);
+    draw(b, p.x1, p.y1, "\xcf", 0x0E);
+    draw(b, p.x2, p.y2, "\xcf", 0x0C);
+    Renderer r;
+    frame(r, b);
+    draw(b, p.x1, p.y1, " ", 0x0E);
+    draw(b, p.x1 + p.dx1, p.y1, "\xcf", 0x0E);
+    draw(b, p.x2, p.y2, " ", 0x0C);
+    draw(b, p.x2 + p.dx2, p.y2, "\xcf", 0x0C);
+    const std::size_t bytes = frame(r, b).size();
+    EXPECT_LE(bytes, 32u) << "movers at (" << p.x1 << ", " << p.y1 << ") and (" << p.x2 << ", "
+                          << p.y2 << ")";
+    most = std::max(most, bytes);
+  }
+  RecordProperty("most_bytes", static_cast<int>(most));
+}
+
+}  // namespace
