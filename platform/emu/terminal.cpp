@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console.h"
+#include "cp850.h"
 #include "fd_output.h"
 #include "input_reader.h"
 #include "plain_text.h"
@@ -64,15 +65,30 @@ void present(void*) {
   if (!session->bytes.empty()) write_all(restore.out_fd, session->bytes);
 }
 
-// The terminal's cursor goes to the buffer's cursor cell, so that what the
-// shell writes next follows the last text; if that cell is out of view, a
-// new line below the view's last row.
+// Where the shell carries on: at the buffer's cursor when the user can see
+// it there, so that what comes next follows the last text; otherwise at the
+// start of the row below the last one with something on it, which is a new
+// line below the view when that row is the view's last.
 void park_cursor(const ScreenBuffer& screen, std::string& out) {
   const CursorState& cursor = screen.cursor();
   const int width = std::min(session->cols, screen.width());
   const int height = std::min(session->rows, screen.height());
-  if (cursor.x < width && cursor.y < height) {
+  if (cursor.visible && cursor.x < width && cursor.y < height) {
     codes::append_position(out, cursor.x, cursor.y);
+    return;
+  }
+  int below = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Cell& cell = screen.cell(x, y);
+      if (!cp850_is_blank(cell.ch) || (cell.attr & 0xF0) != 0) {
+        below = y + 1;
+        break;
+      }
+    }
+  }
+  if (below < session->rows) {
+    codes::append_position(out, 0, below);
   } else {
     out += codes::kResetColours;  // the new line scrolls in the current background
     codes::append_position(out, 0, session->rows - 1);

@@ -113,8 +113,8 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     draw(console.screen(), 3, 1, "b", 0x0E);
     console.screen().set_cursor_position(4, 5);
     emu::terminal::finish();
-    EXPECT_EQ(drain(pty.master), "b\x1b[6;5H\x1b[0m\x1b[?25h")
-        << "last frame, then the cursor at the buffer's cursor, shown";
+    EXPECT_EQ(drain(pty.master), "b\x1b[3H\x1b[0m\x1b[?25h")
+        << "last frame, the cursor below it, shown";
     EXPECT_FALSE(console.input_may_come()) << "detached";
   }
   termios after{};
@@ -126,21 +126,42 @@ INSTANTIATE_TEST_SUITE_P(Windows, TerminalOnAPty,
                          ::testing::Values(Window{70, 33, 70, 33},    // the window's size
                                            Window{40, 10, 66, 31}));  // never below the board
 
-TEST(Terminal, ACursorOutOfViewEndsOnANewLineBelowTheView) {
-  Pty pty(70, 31);
+// Where the terminal's cursor is left for the shell, in a 20 x 6 window.
+struct Park {
+  const char* what;
+  int cursor_x;
+  int cursor_y;
+  bool visible;
+  int content_row;  // -1: nothing on the screen
+  const char* expected;
+};
+
+class TerminalPark : public ::testing::TestWithParam<Park> {};
+
+TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
+  const Park& p = GetParam();
+  Pty pty(20, 6);
   ASSERT_GE(pty.slave, 0);
   Attached attached(pty.slave, pty.slave);
   Console& console = Console::instance();
+  if (p.content_row >= 0) draw(console.screen(), 3, p.content_row, "x", 0x0F);
+  console.screen().set_cursor_position(p.cursor_x, p.cursor_y);
+  console.screen().set_cursor_info(25, p.visible);
   console.on_clock_read();
   drain(pty.master);
-  console.resize(70, 40);
-  console.screen().set_cursor_position(0, 35);
   emu::terminal::finish();
-  const std::string end = drain(pty.master);
-  const std::string tail = "\x1b[0m\x1b[31H\r\n\x1b[0m\x1b[?25h";  // the tty turns LF into CR LF
-  ASSERT_GE(end.size(), tail.size());
-  EXPECT_EQ(end.substr(end.size() - tail.size()), tail);
+  EXPECT_EQ(drain(pty.master), std::string(p.expected) + "\x1b[0m\x1b[?25h");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TerminalPark,
+    ::testing::Values(Park{"VisibleCursorInView", 4, 3, true, 5, "\x1b[4;5H"},
+                      Park{"HiddenCursor", 4, 3, false, 2, "\x1b[4H"},
+                      Park{"VisibleCursorOutOfView", 30, 2, true, 1, "\x1b[3H"},
+                      Park{"EmptyScreen", 4, 3, false, -1, "\x1b[H"},
+                      // The tty turns LF into CR LF.
+                      Park{"PictureDownToTheLastRow", 4, 3, false, 5, "\x1b[0m\x1b[6H\r\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) {
   int in[2];
