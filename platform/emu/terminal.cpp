@@ -36,22 +36,23 @@ struct Restore {
 Restore restore;
 
 // What runs the frames and the keyboard; made at attach, gone at finish.
-struct Session {
-  Session(int in_fd, bool in_terminal) : reader(in_fd, in_terminal) {}
+struct Attachment {
+  Attachment(int in_fd, bool in_terminal) : reader(in_fd, in_terminal) {}
   InputReader reader;
   Renderer renderer;
   int cols = kDefaultCols;
   int rows = kDefaultRows;
   std::string bytes;
 };
-Session* session = nullptr;
+Attachment* attachment = nullptr;
 
 bool pump(void*) {
   Console& console = Console::instance();
-  session->bytes.clear();
-  const bool open = session->reader.pump(console.input(), console.now_ms(), session->bytes);
+  attachment->bytes.clear();
+  const bool open = attachment->reader.pump(console.input(), console.now_ms(), attachment->bytes);
   // Replies about the keyboard go to the terminal the keys come from.
-  if (!session->bytes.empty() && restore.in_terminal) write_all(restore.in_fd, session->bytes);
+  if (!attachment->bytes.empty() && restore.in_terminal)
+    write_all(restore.in_fd, attachment->bytes);
   return open;
 }
 
@@ -60,9 +61,9 @@ void present(void*) {
   if (!screen.dirty()) return;
   screen.clear_dirty();
   if (!restore.out_terminal) return;
-  session->bytes.clear();
-  session->renderer.render(screen, session->cols, session->rows, session->bytes);
-  if (!session->bytes.empty()) write_all(restore.out_fd, session->bytes);
+  attachment->bytes.clear();
+  attachment->renderer.render(screen, attachment->cols, attachment->rows, attachment->bytes);
+  if (!attachment->bytes.empty()) write_all(restore.out_fd, attachment->bytes);
 }
 
 // Where the shell carries on: at the buffer's cursor when the user can see
@@ -71,8 +72,8 @@ void present(void*) {
 // line below the view when that row is the view's last.
 void park_cursor(const ScreenBuffer& screen, std::string& out) {
   const CursorState& cursor = screen.cursor();
-  const int width = std::min(session->cols, screen.width());
-  const int height = std::min(session->rows, screen.height());
+  const int width = std::min(attachment->cols, screen.width());
+  const int height = std::min(attachment->rows, screen.height());
   if (cursor.visible && cursor.x < width && cursor.y < height) {
     codes::append_position(out, cursor.x, cursor.y);
     return;
@@ -87,11 +88,11 @@ void park_cursor(const ScreenBuffer& screen, std::string& out) {
       }
     }
   }
-  if (below < session->rows) {
+  if (below < attachment->rows) {
     codes::append_position(out, 0, below);
   } else {
     out += codes::kResetColours;  // the new line scrolls in the current background
-    codes::append_position(out, 0, session->rows - 1);
+    codes::append_position(out, 0, attachment->rows - 1);
     out += '\n';
   }
 }
@@ -99,7 +100,7 @@ void park_cursor(const ScreenBuffer& screen, std::string& out) {
 }  // namespace
 
 void attach(int in_fd, int out_fd) {
-  if (session) finish();
+  if (attachment) finish();
   Console& console = Console::instance();
   restore = Restore{};
   restore.in_fd = in_fd;
@@ -107,17 +108,17 @@ void attach(int in_fd, int out_fd) {
   restore.in_terminal = is_terminal(in_fd);
   restore.out_terminal = is_terminal(out_fd);
 
-  session = new Session(in_fd, restore.in_terminal);
-  restore.reader = &session->reader;
-  if (!restore.out_terminal || !window_size(out_fd, session->cols, session->rows)) {
-    session->cols = kDefaultCols;
-    session->rows = kDefaultRows;
+  attachment = new Attachment(in_fd, restore.in_terminal);
+  restore.reader = &attachment->reader;
+  if (!restore.out_terminal || !window_size(out_fd, attachment->cols, attachment->rows)) {
+    attachment->cols = kDefaultCols;
+    attachment->rows = kDefaultRows;
   }
-  console.resize(session->cols, session->rows);
+  console.resize(attachment->cols, attachment->rows);
 
   if (restore.in_terminal) {
     restore.mode_saved = enter_raw_mode(in_fd, restore.mode);
-    write_all(in_fd, session->reader.start_sequence());
+    write_all(in_fd, attachment->reader.start_sequence());
   }
   Frontend frontend;
   frontend.pump_input = pump;
@@ -126,14 +127,14 @@ void attach(int in_fd, int out_fd) {
 }
 
 void finish() {
-  if (!session) return;
+  if (!attachment) return;
   Console& console = Console::instance();
   console.detach();
   ScreenBuffer& screen = console.screen();
-  std::string& out = session->bytes;
+  std::string& out = attachment->bytes;
   out.clear();
   if (restore.out_terminal) {
-    session->renderer.render(screen, session->cols, session->rows, out);
+    attachment->renderer.render(screen, attachment->cols, attachment->rows, out);
     park_cursor(screen, out);
   } else {
     out = plain_text(screen);
@@ -142,8 +143,8 @@ void finish() {
   write_all(restore.out_fd, out);
   give_back();
   restore.reader = nullptr;
-  delete session;
-  session = nullptr;
+  delete attachment;
+  attachment = nullptr;
 }
 
 void give_back() {
