@@ -15,6 +15,7 @@
 
 #include "emu/console.h"
 #include "emu/fd_output.h"
+#include "emu/input_reader.h"
 #include "emu/test_hooks.h"
 #include "support/cells.h"
 
@@ -104,10 +105,12 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
 
     console.screen().set_cursor_info(25, false);
     draw(console.screen(), 2, 1, "A", 0x0E);
-    console.on_clock_read();
+    console.on_clock_read(console.now_ms());
     const std::string frame = drain(pty.master);
-    EXPECT_EQ(frame, "\x1b[0;40m\x1b[H\x1b[2J\x1b[2;3H\x1b[93mA\x1b[?25l");
-    console.on_clock_read();
+    // Input and output are one terminal here: the keyboard query comes first.
+    const std::string query = emu::InputReader(pty.slave, true).start_sequence();
+    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\x1b[2;3H\x1b[93mA\x1b[?25l");
+    console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
 
     draw(console.screen(), 3, 1, "b", 0x0E);
@@ -147,7 +150,7 @@ TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
   if (p.content_row >= 0) draw(console.screen(), 3, p.content_row, "x", 0x0F);
   console.screen().set_cursor_position(p.cursor_x, p.cursor_y);
   console.screen().set_cursor_info(25, p.visible);
-  console.on_clock_read();
+  console.on_clock_read(console.now_ms());
   drain(pty.master);
   emu::terminal::finish();
   EXPECT_EQ(drain(pty.master), std::string(p.expected) + "\x1b[0m\x1b[?25h");
@@ -177,7 +180,7 @@ TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) 
     EXPECT_EQ(console.screen().height(), 31);
     draw(console.screen(), 8, 3, "Legende:", 0x0F);
     draw(console.screen(), 2, 5, "\xb2\xcf", 0x0E);
-    console.on_clock_read();
+    console.on_clock_read(console.now_ms());
     console.on_input_poll();
     EXPECT_EQ(drain(out[0]), "");
     EXPECT_FALSE(console.input_may_come()) << "the pipe has ended";
