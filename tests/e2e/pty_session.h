@@ -1,0 +1,85 @@
+// A program running in a pseudo-terminal, watched through a terminal
+// emulator: start it, type keys, wait for the screen to show something, wait
+// for it to end. Every wait has a deadline, and a deadline that passes ends
+// the program, so a hung program never hangs the suite.
+//
+//   PtySession s(binary, 80, 32);
+//   ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != npos; }))
+//       << s.screen().dump();
+//   s.type(keys::kEscape);
+//   EXPECT_TRUE(s.wait_exit().exited_with(0));
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/exit_status.h"
+#include "e2e/keys.h"
+#include "e2e/pty_process.h"
+#include "e2e/terminal_modes.h"
+#include "e2e/terminal_screen.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+class PtySession {
+ public:
+  using Duration = std::chrono::steady_clock::duration;
+  static constexpr Duration kDefaultTimeout = 10s;
+
+  // Starts `program` with `args` in a cols × rows terminal. Its environment
+  // holds TERM=xterm-256color and `extra_env` ("NAME=value"), nothing else.
+  PtySession(const std::string& program, int cols, int rows, std::vector<std::string> args = {},
+             std::vector<std::string> extra_env = {});
+
+  const TerminalScreen& screen() const { return screen_; }
+
+  // Sends bytes as typed on the keyboard (see keys.h). Ignored once the
+  // program has ended: the terminal would only echo them.
+  void type(std::string_view bytes);
+
+  // Reads the program's output until `condition` holds (true), or until the
+  // deadline passes (false; the program is killed) or the program has ended
+  // with the condition still false (false).
+  bool wait_until(const std::function<bool()>& condition, Duration timeout = kDefaultTimeout);
+  // Reads the program's output for a while, whatever it does.
+  void run_for(Duration duration);
+  // Waits for the program to end and reads all it wrote. At the deadline the
+  // program is killed and the result says it timed out. Once ended, every
+  // later call gives the same status.
+  ExitStatus wait_exit(Duration timeout = kDefaultTimeout);
+  bool running() const { return !exit_.has_value(); }
+
+  void send_signal(int signal);
+  // Resizes the terminal and its emulated screen; the program gets SIGWINCH.
+  void resize(int cols, int rows);
+
+  // The terminal's settings before the program started, and now.
+  const TerminalModes& modes_before() const { return process_.modes_before(); }
+  TerminalModes modes_now() const { return process_.modes_now(); }
+
+  // Every byte the program has written, for failure messages.
+  const std::string& transcript() const { return transcript_; }
+  pid_t pid() const { return process_.pid(); }
+
+ private:
+  // Moves bytes both ways for up to `max_wait`, returning early once
+  // something was read; notices the program's end.
+  void pump(Duration max_wait);
+  void read_output();
+  void flush_input();
+  void drain_after_exit();
+
+  PtyProcess process_;
+  TerminalScreen screen_;
+  std::string to_program_;
+  std::string transcript_;
+  std::optional<ExitStatus> exit_;
+};
+
+}  // namespace e2e

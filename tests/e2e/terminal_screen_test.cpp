@@ -1,0 +1,142 @@
+// The emulated terminal screen on its own, fed bytes directly.
+#include "e2e/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "e2e/console_colour.h"
+
+namespace e2e {
+namespace {
+
+struct ColourCase {
+  const char* sgr;
+  int fg;
+  int bg;
+};
+
+std::ostream& operator<<(std::ostream& out, const ColourCase& c) {
+  out << "sgr";
+  for (const char* p = c.sgr; *p != '\0'; ++p) {
+    if (*p != '\x1b') out << *p;
+  }
+  return out;
+}
+
+class TerminalScreenColour : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(TerminalScreenColour, ReadsBackAsPaletteIndex) {
+  const ColourCase c = GetParam();
+  TerminalScreen screen(80, 24);
+  screen.feed(std::string(c.sgr) + "X");
+  const Cell cell = screen.cell(0, 0);
+  EXPECT_EQ(cell.text, "X");
+  EXPECT_EQ(cell.fg, c.fg);
+  EXPECT_EQ(cell.bg, c.bg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sgr, TerminalScreenColour,
+    ::testing::Values(ColourCase{"", kDefaultColour, kDefaultColour},
+                      ColourCase{"\x1b[31m", 1, kDefaultColour}, ColourCase{"\x1b[97;40m", 15, 0},
+                      ColourCase{"\x1b[92;44m", 10, 4}, ColourCase{"\x1b[93;41m", 11, 1},
+                      ColourCase{"\x1b[37;100m", 7, 8}, ColourCase{"\x1b[38;5;12;48;5;3m", 12, 3},
+                      ColourCase{"\x1b[38;5;200m", kOtherColour, kDefaultColour},
+                      ColourCase{"\x1b[38;2;1;2;3m", kOtherColour, kDefaultColour},
+                      ColourCase{"\x1b[7;31;42m", 2, 1},
+                      ColourCase{"\x1b[93;41m\x1b[0m", kDefaultColour, kDefaultColour}));
+
+struct ColourPair {
+  int console;
+  int terminal;
+};
+
+std::ostream& operator<<(std::ostream& out, const ColourPair& c) {
+  return out << "console_colour_" << c.console;
+}
+
+class ConsoleColour : public ::testing::TestWithParam<ColourPair> {};
+
+TEST_P(ConsoleColour, MapsToTheTerminalsNumber) {
+  EXPECT_EQ(terminal_colour(GetParam().console), GetParam().terminal)
+      << "console colour " << GetParam().console;
+}
+
+// Black, blue, green, cyan, red, the bright ones and white.
+INSTANTIATE_TEST_SUITE_P(Palette, ConsoleColour,
+                         ::testing::Values(ColourPair{0, 0}, ColourPair{1, 4}, ColourPair{2, 2},
+                                           ColourPair{3, 6}, ColourPair{4, 1}, ColourPair{6, 3},
+                                           ColourPair{9, 12}, ColourPair{10, 10}, ColourPair{12, 9},
+                                           ColourPair{14, 11}, ColourPair{15, 15}));
+
+TEST(TerminalScreen, SequencesAndCharactersSplitAcrossFeeds) {
+  // The pieces as a pseudo-terminal may hand them over: a colour sequence,
+  // a three-byte character and a cursor move each cut in two.
+  TerminalScreen screen(80, 24);
+  for (const char* piece : {"\x1b[3", "1;4", "4mA\xe2", "\x96", "\x93\x1b[2;", "5H~"}) {
+    screen.feed(piece);
+  }
+  const Cell a = screen.cell(0, 0);
+  const Cell block = screen.cell(1, 0);
+  const Cell tilde = screen.cell(4, 1);
+  EXPECT_EQ(a.text, "A");
+  EXPECT_EQ(block.text, "\u2593");
+  EXPECT_EQ(tilde.text, "~");
+  for (const Cell& cell : {a, block, tilde}) {
+    EXPECT_EQ(cell.fg, 1);
+    EXPECT_EQ(cell.bg, 4);
+  }
+}
+
+TEST(TerminalScreen, CursorPositionAndVisibility) {
+  TerminalScreen screen(80, 24);
+  EXPECT_TRUE(screen.cursor().visible);
+  screen.feed("\x1b[5;10HX\x1b[?25l");
+  EXPECT_EQ(screen.cell(9, 4).text, "X");
+  EXPECT_EQ(screen.cursor().col, 10);
+  EXPECT_EQ(screen.cursor().row, 4);
+  EXPECT_FALSE(screen.cursor().visible);
+  screen.feed("\r\n\x1b[?25h");
+  EXPECT_EQ(screen.cursor().col, 0);
+  EXPECT_EQ(screen.cursor().row, 5);
+  EXPECT_TRUE(screen.cursor().visible);
+}
+
+TEST(TerminalScreen, RowsAndTextKeepBlanksDumpTrimsThem) {
+  TerminalScreen screen(10, 3);
+  screen.feed(
+      "ab\r\n  \xe2\x96\x93"
+      "d");
+  EXPECT_EQ(screen.row(0), "ab        ");
+  EXPECT_EQ(screen.text(1, 1, 3), " \u2593d");
+  EXPECT_EQ(screen.row(2), std::string(10, ' '));
+  EXPECT_EQ(screen.dump(), "ab\n  \u2593d\n\n");
+  EXPECT_THROW(screen.cell(10, 0), std::out_of_range);
+  EXPECT_THROW(screen.cell(0, -1), std::out_of_range);
+}
+
+TEST(TerminalScreen, AnswersQueriesOnce) {
+  TerminalScreen screen(80, 24);
+  screen.feed("\x1b[3;4H\x1b[6n");
+  EXPECT_EQ(screen.take_replies(), "\x1b[3;4R");
+  EXPECT_EQ(screen.take_replies(), "");
+  screen.feed("\x1b[c");
+  const std::string da = screen.take_replies();
+  EXPECT_EQ(da.rfind("\x1b[?", 0), 0u) << da.substr(1);
+  EXPECT_EQ(da.back(), 'c');
+}
+
+TEST(TerminalScreen, ResizeChangesTheReadableArea) {
+  TerminalScreen screen(10, 3);
+  screen.resize(20, 5);
+  EXPECT_EQ(screen.cols(), 20);
+  EXPECT_EQ(screen.rows(), 5);
+  screen.feed("\x1b[5;20HZ");
+  EXPECT_EQ(screen.cell(19, 4).text, "Z");
+}
+
+}  // namespace
+}  // namespace e2e
