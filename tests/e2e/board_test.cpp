@@ -2,6 +2,7 @@
 // 80 × 32 terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,16 @@ constexpr int kCols = 80;
 constexpr int kRows = 32;
 constexpr int kZwart = terminal_colour(0);
 constexpr int kLichtgroen = terminal_colour(10);
+constexpr int kLichtrood = terminal_colour(12);
+constexpr int kGeel = terminal_colour(14);
 constexpr int kWit = terminal_colour(15);
 const std::string kBlok = "\u2593";
 const std::string kTilde = "~";
+const std::string kSchild = "\u00f8";
+const std::string kSchildpad = "\u00a4";
 const std::string kBlank = " ";
+constexpr int kBlokken = 30;
+constexpr int kBonussen = 15;
 
 struct Box {
   int left, top, right, bottom;
@@ -29,6 +36,7 @@ struct Box {
   bool on_frame(int col, int row) const {
     return contains(col, row) && (col == left || col == right || row == top || row == bottom);
   }
+  bool inside(int col, int row) const { return contains(col, row) && !on_frame(col, row); }
 };
 
 constexpr Box kLegende{5, 3, 65, 8};
@@ -40,6 +48,26 @@ const std::vector<std::string> kLegendeRegels = {
     "   laat het stilstaan dmv de spatiebalk",
     "   stop het spel met escape",
 };
+
+// Right after the set-up each mover blinks at its start cell, over whatever
+// the set-up placed there; the terminal first shows the board with the
+// first mover already on it.
+struct Start {
+  int col, row, kleur;
+};
+const std::vector<Start> kStarts = {{11, 13, kGeel}, {20, 22, kLichtrood}};
+
+bool shows_mover(const TerminalScreen& screen, const Start& start) {
+  const Cell cell = screen.cell(start.col, start.row);
+  return (cell.text == kSchild || cell.text == kSchildpad) && cell.fg == start.kleur &&
+         cell.bg == kZwart;
+}
+
+int movers_shown(const TerminalScreen& screen) {
+  int n = 0;
+  for (const Start& start : kStarts) n += shows_mover(screen, start);
+  return n;
+}
 
 int count_inside(const TerminalScreen& screen, const Box& box, const std::string& glyph) {
   int n = 0;
@@ -58,13 +86,16 @@ bool frame_complete(const TerminalScreen& screen, const Box& box) {
   return true;
 }
 
-bool board_drawn(const TerminalScreen& screen) {
+// Both frames and every placed item are on the terminal, but for those a
+// mover hides.
+bool board_shown(const TerminalScreen& screen) {
   return frame_complete(screen, kLegende) && frame_complete(screen, kSpeelveld) &&
-         count_inside(screen, kSpeelveld, kBlok) == 30 &&
-         count_inside(screen, kSpeelveld, kTilde) == 15;
+         count_inside(screen, kSpeelveld, kBlok) + count_inside(screen, kSpeelveld, kTilde) +
+                 movers_shown(screen) >=
+             kBlokken + kBonussen;
 }
 
-// The character and colours each cell must show; blanks only by their background.
+// The character and colours a cell must show; a blank only by its background.
 struct Expected {
   std::string text;
   int fg;
@@ -80,26 +111,49 @@ Expected legend_cell(int col, int row) {
   return {kBlank, kWit, kZwart};
 }
 
-std::string describe(int col, int row, const Cell& cell) {
-  return "(" + std::to_string(col) + ", " + std::to_string(row) + ") shows '" + cell.text + "' " +
-         std::to_string(cell.fg) + " on " + std::to_string(cell.bg);
+Expected field_cell(const Cell& cell) {
+  if (cell.text == kBlok) return {kBlok, kWit, kZwart};
+  if (cell.text == kTilde) return {kTilde, kLichtgroen, kZwart};
+  return {kBlank, kWit, kZwart};
 }
 
-void check(bool ok, int col, int row, const Cell& cell, const std::string& wanted,
-           std::vector<std::string>& problems) {
-  if (!ok) problems.push_back(describe(col, row, cell) + ", wanted " + wanted);
+std::string describe(const Cell& cell) {
+  return "'" + cell.text + "' " + std::to_string(cell.fg) + " on " + std::to_string(cell.bg);
 }
 
-void check_cell(const Expected& want, int col, int row, const Cell& cell,
-                std::vector<std::string>& problems) {
-  const bool ok =
-      cell.text == want.text && cell.bg == want.bg && (want.text == kBlank || cell.fg == want.fg);
-  check(ok, col, row, cell,
-        "'" + want.text + "' " + std::to_string(want.fg) + " on " + std::to_string(want.bg),
-        problems);
+bool matches(const Expected& want, const Cell& cell) {
+  return cell.text == want.text && cell.bg == want.bg &&
+         (want.text == kBlank || cell.fg == want.fg);
 }
 
-std::string first_problems(const std::vector<std::string>& problems) {
+// Every cell of the screen against the layout; one line per wrong cell.
+std::vector<std::string> layout_problems(const TerminalScreen& screen) {
+  std::vector<std::string> problems;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      const Cell cell = screen.cell(col, row);
+      Expected want{kBlank, kWit, kZwart};
+      if (kLegende.on_frame(col, row) || kSpeelveld.on_frame(col, row)) {
+        want = {kBlok, kWit, kZwart};
+      } else if (kLegende.inside(col, row)) {
+        want = legend_cell(col, row);
+      } else if (kSpeelveld.inside(col, row)) {
+        want = field_cell(cell);
+      }
+      const bool mover = std::any_of(kStarts.begin(), kStarts.end(), [&](const Start& s) {
+        return s.col == col && s.row == row && shows_mover(screen, s);
+      });
+      if (!mover && !matches(want, cell)) {
+        problems.push_back("(" + std::to_string(col) + ", " + std::to_string(row) + ") shows " +
+                           describe(cell) + ", wanted '" + want.text + "' " +
+                           std::to_string(want.fg) + " on " + std::to_string(want.bg));
+      }
+    }
+  }
+  return problems;
+}
+
+std::string first_of(const std::vector<std::string>& problems) {
   std::string out;
   for (std::size_t i = 0; i < problems.size() && i < 20; ++i) out += problems[i] + "\n";
   return out;
@@ -109,38 +163,23 @@ std::string first_problems(const std::vector<std::string>& problems) {
 // screen buffer into the terminal, the game shows nothing here.
 TEST(Speelbord, DISABLED_FramesLegendObstaclesAndBonusesAsTheTerminalShowsThem) {
   PtySession s(GAME_BINARY, kCols, kRows);
-  ASSERT_TRUE(s.wait_until([&] { return board_drawn(s.screen()); }))
+  ASSERT_TRUE(s.wait_until([&] { return board_shown(s.screen()); }))
       << s.screen().dump() << s.transcript().size() << " bytes of output";
 
   const TerminalScreen& screen = s.screen();
-  std::vector<std::string> problems;
-  int blokken = 0;
-  int bonussen = 0;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
-      const Cell cell = screen.cell(col, row);
-      if (kLegende.on_frame(col, row) || kSpeelveld.on_frame(col, row)) {
-        check_cell({kBlok, kWit, kZwart}, col, row, cell, problems);
-      } else if (kLegende.contains(col, row)) {
-        check_cell(legend_cell(col, row), col, row, cell, problems);
-      } else if (kSpeelveld.contains(col, row) && cell.text == kBlok) {
-        ++blokken;
-        check_cell({kBlok, kWit, kZwart}, col, row, cell, problems);
-      } else if (kSpeelveld.contains(col, row) && cell.text == kTilde) {
-        ++bonussen;
-        check_cell({kTilde, kLichtgroen, kZwart}, col, row, cell, problems);
-      } else {
-        check_cell({kBlank, kWit, kZwart}, col, row, cell, problems);
-      }
-    }
-  }
-  EXPECT_EQ(blokken, 30);
-  EXPECT_EQ(bonussen, 15);
+  const std::vector<std::string> problems = layout_problems(screen);
   EXPECT_TRUE(problems.empty()) << problems.size() << " cells wrong, the first:\n"
-                                << first_problems(problems) << screen.dump();
+                                << first_of(problems) << screen.dump();
+  // A mover may hide one item on its start cell; no other item is missing.
+  const int blokken = count_inside(screen, kSpeelveld, kBlok);
+  const int bonussen = count_inside(screen, kSpeelveld, kTilde);
+  EXPECT_LE(blokken, kBlokken);
+  EXPECT_LE(bonussen, kBonussen);
+  EXPECT_GE(blokken + bonussen, kBlokken + kBonussen - movers_shown(screen)) << screen.dump();
 
   s.type(keys::kEscape);
-  EXPECT_TRUE(s.wait_exit(20s).exited_with(0)) << s.wait_exit();
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.exited_with(0)) << status << "\n" << s.screen().dump();
   EXPECT_TRUE(s.screen().cursor().visible);
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
 }

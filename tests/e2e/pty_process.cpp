@@ -1,11 +1,18 @@
 #include "e2e/pty_process.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __APPLE__
+#include <util.h>
+#else
+#include <pty.h>
+#endif
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -35,8 +42,10 @@ void set_fd_flag(int fd, int get, int set, int flag) {
 // Runs in the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void become_program(int slave, int master, int error_pipe, char* const argv[],
                                  char* const envp[]) {
+#ifdef __linux__
   // Follow the test process if it dies, so no program outlives the suite.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
 
   // Dispositions set to ignore survive exec; start the program as a shell would.
   struct sigaction default_action {};
@@ -74,7 +83,9 @@ PtyProcess::PtyProcess(const Command& command, int cols, int rows) {
 
   // The child reports a failed start through this pipe; exec closes it.
   int error_pipe[2];
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) fail("pipe2", errno);
+  if (pipe(error_pipe) != 0) fail("pipe", errno);
+  set_fd_flag(error_pipe[0], F_GETFD, F_SETFD, FD_CLOEXEC);
+  set_fd_flag(error_pipe[1], F_GETFD, F_SETFD, FD_CLOEXEC);
 
   std::vector<std::string> argv_strings{command.program};
   argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());

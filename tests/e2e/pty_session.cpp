@@ -74,9 +74,9 @@ void PtySession::pump(Duration max_wait) {
 }
 
 void PtySession::drain_after_exit() {
-  const auto give_up = Clock::now() + kLongestDrain;
+  const auto latest = Clock::now() + kLongestDrain;
   pollfd fd{process_.master(), POLLIN, 0};
-  while (Clock::now() < give_up && poll(&fd, 1, poll_timeout_ms(kQuietAfterExit)) > 0) {
+  while (Clock::now() < latest && poll(&fd, 1, poll_timeout_ms(kQuietAfterExit)) > 0) {
     if (!(fd.revents & POLLIN)) break;
     const std::size_t before = transcript_.size();
     read_output();
@@ -86,6 +86,14 @@ void PtySession::drain_after_exit() {
   screen_.take_replies();
 }
 
+void PtySession::give_up() {
+  process_.kill();
+  exit_ = ExitStatus::timed_out();
+  to_program_.clear();
+  // What it wrote before it was killed explains the failure.
+  drain_after_exit();
+}
+
 bool PtySession::wait_until(const std::function<bool()>& condition, Duration timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -93,8 +101,7 @@ bool PtySession::wait_until(const std::function<bool()>& condition, Duration tim
     if (!running()) return false;
     const auto now = Clock::now();
     if (now >= deadline) {
-      process_.kill();
-      exit_ = ExitStatus::timed_out();
+      give_up();
       return condition();
     }
     pump(deadline - now);
@@ -110,8 +117,7 @@ ExitStatus PtySession::wait_exit(Duration timeout) {
   const auto deadline = Clock::now() + timeout;
   for (auto now = Clock::now(); running(); now = Clock::now()) {
     if (now >= deadline) {
-      process_.kill();
-      exit_ = ExitStatus::timed_out();
+      give_up();
       break;
     }
     pump(deadline - now);

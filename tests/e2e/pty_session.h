@@ -47,7 +47,8 @@ class PtySession {
   // deadline passes (false; the program is killed) or the program has ended
   // with the condition still false (false).
   bool wait_until(const std::function<bool()>& condition, Duration timeout = kDefaultTimeout);
-  // Reads the program's output for a while, whatever it does.
+  // Reads the program's output for a while, whatever it shows; returns
+  // early only when the program ends.
   void run_for(Duration duration);
   // Waits for the program to end and reads all it wrote. At the deadline the
   // program is killed and the result says it timed out. Once ended, every
@@ -74,6 +75,8 @@ class PtySession {
   void read_output();
   void flush_input();
   void drain_after_exit();
+  // A deadline has passed: ends the program.
+  void give_up();
 
   PtyProcess process_;
   TerminalScreen screen_;

@@ -83,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PtySessionEnd,
                                            EndCase{"kill -KILL $$",
                                                    ExitStatus::signalled(SIGKILL)}));
 
+TEST(PtySession, SignalsReachTheProgram) {
+  PtySession sent(PROBE_BINARY, 80, 32, {"hang"});
+  ASSERT_TRUE(sent.wait_until([&] { return screen_contains(sent, "hanging"); }));
+  sent.send_signal(SIGTERM);
+  EXPECT_EQ(sent.wait_exit(), ExitStatus::signalled(SIGTERM));
+
+  // The terminal is the program's controlling terminal, so Ctrl+C interrupts it.
+  PtySession typed(PROBE_BINARY, 80, 32, {"hang"});
+  ASSERT_TRUE(typed.wait_until([&] { return screen_contains(typed, "hanging"); }));
+  typed.type(keys::kCtrlC);
+  EXPECT_EQ(typed.wait_exit(), ExitStatus::signalled(SIGINT));
+}
+
 TEST(PtySession, ProgramHasItsOwnSessionTerminalAndACleanEnvironment) {
   PtySession s(PROBE_BINARY, 80, 32, {"session"}, {"EXTRA=1"});
   ASSERT_TRUE(s.wait_exit().exited_with(0));
@@ -106,6 +119,8 @@ TEST(PtySession, TerminalHasTheChosenSizeAndResizes) {
 TEST(PtySession, DeadlineKillsAHungProgram) {
   PtySession s(PROBE_BINARY, 80, 32, {"hang"});
   ASSERT_TRUE(s.wait_until([&] { return screen_contains(s, "hanging"); }));
+  s.run_for(200ms);
+  EXPECT_TRUE(s.running()) << "only a deadline ends the program";
   const ExitStatus status = s.wait_exit(300ms);
   EXPECT_EQ(status, ExitStatus::timed_out());
   EXPECT_FALSE(s.running());
