@@ -159,9 +159,7 @@ std::string first_of(const std::vector<std::string>& problems) {
   return out;
 }
 
-// Waits for the renderer of the emulated console: until it mirrors the
-// screen buffer into the terminal, the game shows nothing here.
-TEST(Speelbord, DISABLED_FramesLegendObstaclesAndBonusesAsTheTerminalShowsThem) {
+TEST(Speelbord, FramesLegendObstaclesAndBonusesAsTheTerminalShowsThem) {
   PtySession s(GAME_BINARY, kCols, kRows);
   ASSERT_TRUE(s.wait_until([&] { return board_shown(s.screen()); }))
       << s.screen().dump() << s.transcript().size() << " bytes of output";
