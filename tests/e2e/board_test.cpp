@@ -6,41 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "e2e/console_colour.h"
+#include "e2e/game_screen.h"
 #include "e2e/pty_session.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 32;
-constexpr int kZwart = terminal_colour(0);
-constexpr int kLichtgroen = terminal_colour(10);
-constexpr int kLichtrood = terminal_colour(12);
-constexpr int kGeel = terminal_colour(14);
-constexpr int kWit = terminal_colour(15);
-const std::string kBlok = "\u2593";
-const std::string kTilde = "~";
-const std::string kSchild = "\u00f8";
-const std::string kSchildpad = "\u00a4";
-const std::string kBlank = " ";
+using namespace game;
+
 constexpr int kBlokken = 30;
 constexpr int kBonussen = 15;
 
-struct Box {
-  int left, top, right, bottom;
-
-  bool contains(int col, int row) const {
-    return col >= left && col <= right && row >= top && row <= bottom;
-  }
-  bool on_frame(int col, int row) const {
-    return contains(col, row) && (col == left || col == right || row == top || row == bottom);
-  }
-  bool inside(int col, int row) const { return contains(col, row) && !on_frame(col, row); }
-};
-
-constexpr Box kLegende{5, 3, 65, 8};
-constexpr Box kSpeelveld{10, 12, 60, 30};
 constexpr int kLegendeColumn = 8;
 const std::vector<std::string> kLegendeRegels = {
     "Legende:",
@@ -52,11 +28,6 @@ const std::vector<std::string> kLegendeRegels = {
 // Right after the set-up each mover blinks at its start cell, over whatever
 // the set-up placed there; the terminal first shows the board with the
 // first mover already on it.
-struct Start {
-  int col, row, kleur;
-};
-const std::vector<Start> kStarts = {{11, 13, kGeel}, {20, 22, kLichtrood}};
-
 bool shows_mover(const TerminalScreen& screen, const Start& start) {
   const Cell cell = screen.cell(start.col, start.row);
   return (cell.text == kSchild || cell.text == kSchildpad) && cell.fg == start.kleur &&
@@ -66,14 +37,6 @@ bool shows_mover(const TerminalScreen& screen, const Start& start) {
 int movers_shown(const TerminalScreen& screen) {
   int n = 0;
   for (const Start& start : kStarts) n += shows_mover(screen, start);
-  return n;
-}
-
-int count_inside(const TerminalScreen& screen, const Box& box, const std::string& glyph) {
-  int n = 0;
-  for (int row = box.top + 1; row < box.bottom; ++row) {
-    for (int col = box.left + 1; col < box.right; ++col) n += screen.cell(col, row).text == glyph;
-  }
   return n;
 }
 

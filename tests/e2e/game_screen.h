@@ -1,0 +1,57 @@
+// The game's layout and glyphs as a terminal shows them, shared by the
+// scenarios that read the game off the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "e2e/console_colour.h"
+#include "e2e/terminal_screen.h"
+
+namespace e2e::game {
+
+constexpr int kCols = 80;
+constexpr int kRows = 32;
+
+constexpr int kZwart = terminal_colour(0);
+constexpr int kLichtgroen = terminal_colour(10);
+constexpr int kLichtrood = terminal_colour(12);
+constexpr int kGeel = terminal_colour(14);
+constexpr int kWit = terminal_colour(15);
+
+const std::string kBlok = "\u2593";
+const std::string kTilde = "~";
+const std::string kSchild = "\u00f8";
+const std::string kSchildpad = "\u00a4";
+const std::string kBlank = " ";
+
+struct Box {
+  int left, top, right, bottom;
+
+  bool contains(int col, int row) const {
+    return col >= left && col <= right && row >= top && row <= bottom;
+  }
+  bool on_frame(int col, int row) const {
+    return contains(col, row) && (col == left || col == right || row == top || row == bottom);
+  }
+  bool inside(int col, int row) const { return contains(col, row) && !on_frame(col, row); }
+};
+
+constexpr Box kLegende{5, 3, 65, 8};
+constexpr Box kSpeelveld{10, 12, 60, 30};
+
+// A mover's start cell (absolute) and the colour it is drawn in.
+struct Start {
+  int col, row, kleur;
+};
+const std::vector<Start> kStarts = {{11, 13, kGeel}, {20, 22, kLichtrood}};
+
+inline int count_inside(const TerminalScreen& screen, const Box& box, const std::string& glyph) {
+  int n = 0;
+  for (int row = box.top + 1; row < box.bottom; ++row) {
+    for (int col = box.left + 1; col < box.right; ++col) n += screen.cell(col, row).text == glyph;
+  }
+  return n;
+}
+
+}  // namespace e2e::game
