@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console_api.h"
 
 #ifndef _WIN32
 #include "emu/test_hooks.h"
