@@ -23,5 +23,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test binaries run under Wine, each in a terminal of its own, with a Wine
 # prefix that belongs to this build tree.
+set(VERSIE4_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_pty.py --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+    ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_pty.py --prefix ${VERSIE4_WINEPREFIX})

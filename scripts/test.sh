@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev pkg-config)
+# The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
+packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -16,6 +18,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --workflow --preset default
+# The same toolkit and game tests built for Windows, run under Wine.
+cmake --workflow --preset windows
 cmake --workflow --preset sanitize
 # Bounded runs of every fuzz target.
 cmake --workflow --preset fuzz
