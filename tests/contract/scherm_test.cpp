@@ -168,6 +168,17 @@ TEST_F(Scherm, CursorKeepsItsSizeAcrossHideAndShow) {
   toon_cursor();
 }
 
+// The console may report success or failure for a cell outside the buffer
+// (Wine reports success with no cell read); either way nothing is read and
+// the toolkit's 0 stands.
+TEST_F(Scherm, ReadingOutsideTheBufferGivesNeitherBlankWallNorBonus) {
+  const COORD size = buffer_info().dwSize;
+  EXPECT_EQ(get_karakter(size.X, 0), 0);
+  EXPECT_EQ(get_karakter(Punt(-1, 3)), 0);
+  EXPECT_EQ(get_voorgrondkleur(0, size.Y), 0);
+  EXPECT_EQ(get_achtergrondkleur(Punt(2, -1)), 0);
+}
+
 #ifdef VERSIE4_EMULATED
 
 // A screen with marks in known places, to see that a failing wis leaves it.
@@ -242,13 +253,6 @@ TEST(SchermEmu, VerstopCursorFetchesTheHandleAnewAndHidesTheSameCursor) {
   emu::test::fail_call(emu::Call::GetConsoleCursorInfo, 0);
   verstop_cursor();
   EXPECT_FALSE(emu::test::screen().cursor().visible) << "a failed read still hides the cursor";
-}
-
-TEST(SchermEmu, ReadingOutsideTheBufferGivesNeitherBlankWallNorBonus) {
-  emu::test::reset_console(80, 40);
-  EXPECT_EQ(get_karakter(80, 0), 0);
-  EXPECT_EQ(get_karakter(Punt(-1, 3)), 0);
-  EXPECT_EQ(get_voorgrondkleur(0, 40), 0);
 }
 
 #endif
