@@ -327,7 +327,9 @@ TEST(Spel, ScoresAreTheBonusesThatDisappearedFromTheField) {
   ASSERT_TRUE(slot.score1 && slot.score2);
   EXPECT_EQ(*slot.score1 + *slot.score2, before - after);
   EXPECT_LE(*slot.score1 + *slot.score2, 15);
-  if (aimed > 0) EXPECT_GE(before - after, 1) << "a mover sent after a bonus collected none";
+  if (aimed > 0) {
+    EXPECT_GE(before - after, 1) << "a mover sent after a bonus collected none";
+  }
   expect_terminal_given_back(s);
 }
 
