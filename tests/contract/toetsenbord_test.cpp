@@ -6,18 +6,10 @@
 
 #include "console_api.h"
 #include "support/console_fixture.h"
+#include "support/invoer.h"
 
 namespace {
 
-INPUT_RECORD toets(WORD code, bool neer, WORD herhaling = 1, DWORD toestand = 0) {
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = neer ? TRUE : FALSE;
-  r.Event.KeyEvent.wRepeatCount = herhaling;
-  r.Event.KeyEvent.wVirtualKeyCode = code;
-  r.Event.KeyEvent.dwControlKeyState = toestand;
-  return r;
-}
 INPUT_RECORD neer(WORD code) { return toets(code, true); }
 INPUT_RECORD op(WORD code) { return toets(code, false); }
 
@@ -44,14 +36,6 @@ INPUT_RECORD menu() {
   r.EventType = MENU_EVENT;
   r.Event.MenuEvent.dwCommandId = 7;
   return r;
-}
-
-void zet_in_wachtrij(const std::vector<INPUT_RECORD>& records) {
-  if (records.empty()) return;
-  DWORD geschreven = 0;
-  ASSERT_TRUE(WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), records.data(),
-                                 static_cast<DWORD>(records.size()), &geschreven));
-  ASSERT_EQ(geschreven, records.size());
 }
 
 // The records still queued, taken out to look at them.

@@ -6,17 +6,9 @@
 
 #include "spel/ventje.h"
 #include "support/console_fixture.h"
+#include "support/invoer.h"
 
 namespace {
-
-INPUT_RECORD toets(int code, bool neer) {
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = neer ? TRUE : FALSE;
-  r.Event.KeyEvent.wRepeatCount = 1;
-  r.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(code);
-  return r;
-}
 
 using Belasting = ConsoleTest;
 
@@ -36,13 +28,10 @@ TEST_F(Belasting, TenThousandQueuedKeyEventsComeOutOnePerPassInOrder) {
   for (int i = 0; i < 10000; ++i) {
     const int code = sleutels[std::rand() % 12];
     const bool neer = i % 2 == 0;
-    records.push_back(toets(code, neer));
+    records.push_back(toets(static_cast<WORD>(code), neer));
     verwacht.push_back(neer ? code : -code);
   }
-  DWORD geschreven = 0;
-  ASSERT_TRUE(WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), records.data(),
-                                 static_cast<DWORD>(records.size()), &geschreven));
-  ASSERT_EQ(geschreven, 10000u);
+  zet_in_wachtrij(records);
 
   int code = get_toetscode();
   for (int pass = 0; pass < 10000; ++pass) {
