@@ -3,11 +3,29 @@
 #include <algorithm>
 
 namespace emu {
+namespace {
+
+// The emulated console lives on one thread.
+std::uint64_t next_version() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
 
 ScreenBuffer::ScreenBuffer(int width, int height)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
+      cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)),
+      row_versions_(static_cast<std::size_t>(height_)) {
+  touch(0, height_ - 1);
+}
+
+void ScreenBuffer::touch(int first, int last) {
+  const std::uint64_t version = next_version();
+  for (int y = first; y <= last; ++y) row_versions_[static_cast<std::size_t>(y)] = version;
+  dirty_ = true;
+}
 
 bool ScreenBuffer::set_cursor_position(int x, int y) {
   if (!contains(x, y)) return false;
@@ -61,7 +79,7 @@ bool ScreenBuffer::fill_chars(int x, int y, std::uint32_t length, unsigned char 
   count = cells_from(x, y, length);
   const std::size_t start = index(x, y);
   for (std::uint32_t i = 0; i < count; ++i) cells_[start + i].ch = ch;
-  if (count > 0) dirty_ = true;
+  if (count > 0) touch(y, static_cast<int>((start + count - 1) / static_cast<std::size_t>(width_)));
   return true;
 }
 
@@ -72,7 +90,7 @@ bool ScreenBuffer::fill_attrs(int x, int y, std::uint32_t length, std::uint16_t 
   count = cells_from(x, y, length);
   const std::size_t start = index(x, y);
   for (std::uint32_t i = 0; i < count; ++i) cells_[start + i].attr = attr;
-  if (count > 0) dirty_ = true;
+  if (count > 0) touch(y, static_cast<int>((start + count - 1) / static_cast<std::size_t>(width_)));
   return true;
 }
 
@@ -80,13 +98,13 @@ void ScreenBuffer::put_at_cursor(unsigned char ch) {
   Cell& c = cells_[index(cursor_.x, cursor_.y)];
   c.ch = ch;
   c.attr = attribute_;
-  dirty_ = true;
+  touch(cursor_.y, cursor_.y);
 }
 
 void ScreenBuffer::scroll_up() {
   std::copy(cells_.begin() + width_, cells_.end(), cells_.begin());
   std::fill(cells_.end() - width_, cells_.end(), Cell{' ', attribute_});
-  dirty_ = true;
+  touch(0, height_ - 1);
 }
 
 }  // namespace emu

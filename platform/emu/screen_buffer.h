@@ -65,16 +65,25 @@ class ScreenBuffer {
   void clear_dirty() { dirty_ = false; }
   void mark_dirty() { dirty_ = true; }
 
+  // A number that changes whenever a cell of row y may have changed, so
+  // that whoever mirrors the buffer can pass over the rows that did not.
+  // Numbers are never handed out twice in a process, not even to different
+  // buffers: one remembered from a row vouches for that row's content alone.
+  std::uint64_t row_version(int y) const { return row_versions_[static_cast<std::size_t>(y)]; }
+
  private:
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);
   }
   std::uint32_t cells_from(int x, int y, std::uint32_t length) const;
+  // A change to rows [first, last].
+  void touch(int first, int last);
 
   int width_;
   int height_;
   std::vector<Cell> cells_;
+  std::vector<std::uint64_t> row_versions_;
   CursorState cursor_;
   std::uint16_t attribute_ = 0x07;
   bool dirty_ = true;

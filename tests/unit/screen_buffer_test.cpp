@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,60 @@ TEST(ScreenBuffer, DirtyOnlyWhenTheVisiblePictureCanChange) {
   EXPECT_FALSE(b.dirty()) << "a hidden cursor moving shows nothing";
   b.put_at_cursor('a');
   EXPECT_TRUE(b.dirty());
+}
+
+// Which rows each change reaches; the others keep their version.
+struct RowChange {
+  const char* what;
+  void (*change)(ScreenBuffer&);
+  std::vector<int> rows;
+};
+
+TEST(ScreenBuffer, RowVersionsChangeWithTheRowsAChangeReaches) {
+  const RowChange table[] = {
+      {"a put", [](ScreenBuffer& b) { b.set_cursor_position(4, 2), b.put_at_cursor('x'); }, {2}},
+      {"a fill over three rows",
+       [](ScreenBuffer& b) {
+         std::uint32_t n = 0;
+         b.fill_chars(8, 0, 14, '-', n);
+       },
+       {0, 1, 2}},
+      {"an attribute fill to the end",
+       [](ScreenBuffer& b) {
+         std::uint32_t n = 0;
+         b.fill_attrs(0, 3, 99, 0x1F, n);
+       },
+       {3}},
+      {"a scroll", [](ScreenBuffer& b) { b.scroll_up(); }, {0, 1, 2, 3}},
+      {"a cursor move", [](ScreenBuffer& b) { b.set_cursor_position(1, 1); }, {}},
+      {"a fill outside",
+       [](ScreenBuffer& b) {
+         std::uint32_t n = 0;
+         b.fill_chars(0, 4, 3, '-', n);
+       },
+       {}},
+  };
+  for (const RowChange& c : table) {
+    ScreenBuffer b(10, 4);
+    std::vector<std::uint64_t> before;
+    for (int y = 0; y < 4; ++y) before.push_back(b.row_version(y));
+    c.change(b);
+    std::vector<int> changed;
+    for (int y = 0; y < 4; ++y)
+      if (b.row_version(y) != before[static_cast<std::size_t>(y)]) changed.push_back(y);
+    EXPECT_EQ(changed, c.rows) << c.what;
+  }
+}
+
+TEST(ScreenBuffer, RowVersionsAreNeverHandedOutTwice) {
+  ScreenBuffer a(4, 2);
+  ScreenBuffer copy = a;
+  a.put_at_cursor('a');
+  copy.put_at_cursor('b');
+  EXPECT_NE(a.row_version(0), copy.row_version(0)) << "a copy goes its own way";
+  const ScreenBuffer fresh(4, 2);
+  EXPECT_NE(fresh.row_version(0), a.row_version(0));
+  EXPECT_NE(fresh.row_version(0), copy.row_version(0));
 }
 
 }  // namespace
