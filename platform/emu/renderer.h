@@ -8,6 +8,9 @@
 // hiding it. It never relies on where the terminal's cursor is after the
 // last column was written (terminals differ on that), never writes a
 // control byte as a glyph, and never switches screens.
+//
+// Only the rows the buffer reports changed since the last frame are looked
+// at, cell by cell, so a frame of a few cells costs little.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,20 @@ class Renderer {
     friend bool operator==(Look a, Look b) {
       return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg;
     }
+    friend bool operator!=(Look a, Look b) { return !(a == b); }
   };
   static Look look_of(const Cell& cell);
   static constexpr Look kBlack{' ', 0, 0};
+
+  // A cell to draw. Its group is the colour it was written in, visible or
+  // not, so that a mover's erased cell goes with the mover's new one.
+  struct Change {
+    int x;
+    int y;
+    Look look;
+    std::uint8_t group;
+  };
+  using Changes = std::vector<Change>;
 
   // What we know of the terminal: its cursor and its current colours.
   struct Pen {
@@ -52,26 +66,42 @@ class Renderer {
     int cursor_shown = -1;  // 0, 1, or -1: not known
   };
 
-  using Grid = std::vector<Look>;  // what the terminal shows, row by row
-  struct Attempt {
+  // One way to draw the frame: the changes in some order, onto what the
+  // terminal shows or onto a cleared screen.
+  struct Plan {
+    const Changes* changes = nullptr;
+    bool clear = false;
     std::string bytes;
     Pen pen;
-    Grid screen;
   };
 
-  // One way to draw the frame: onto what the terminal shows, or onto a
-  // cleared screen; the cells in reading order, or grouped by colour (which
-  // saves colour codes where colours alternate along the rows).
-  Attempt attempt(const ScreenBuffer& buffer, bool clear, bool by_colour) const;
-  // Sends the cells whose look differs from `screen`: the blanks if
-  // `blanks`, the glyphs in foreground `colour` (any, if negative).
-  void paint(const ScreenBuffer& buffer, bool blanks, int colour, Attempt& a) const;
-  void move_to(const Grid& screen, int x, int y, Pen& pen, std::string& out) const;
-  std::size_t rewrite_size(const Grid& screen, int from, int to, int y, const Pen& pen,
-                           std::size_t limit) const;
+  // The cells that look different from what was sent, in reading order.
+  void find_changes(const ScreenBuffer& buffer);
+  // Every cell that is not blank on black, for drawing on a cleared screen.
+  void find_all(const ScreenBuffer& buffer);
+  // `in` grouped by colour: `first` (if there are any of it), then the most
+  // frequent colours; reading order within a colour. Gives the colour it
+  // begins with; -1, and `out` left as it was, when that order is the
+  // order of `in` or would begin with `unless_first`.
+  static int group_by_colour(const Changes& in, int first, Changes& out, int unless_first = -1);
+
+  void draw(const Changes& changes, bool clear, Plan& plan);
+  // Draws another way into other_, and keeps it as best_ if it is shorter.
+  void keep_if_shorter(const Changes& changes, bool clear);
+  void apply(const Plan& plan);
+
+  // How the cell looks at this point of the plan being drawn.
+  Look showing(int x, int y) const {
+    const std::size_t i = at(x, y);
+    if (drawn_[i] == stamp_) return drawn_look_[i];
+    return clearing_ ? kBlack : shown_[i];
+  }
+  void move_to(int x, int y, Pen& pen, std::string& out) const;
+  std::size_t rewrite_size(int from, int to, int y, const Pen& pen, std::size_t limit) const;
+  void rewrite(int from, int to, int y, std::string& out) const;
   static void set_colours(Look look, Pen& pen, std::string& out);
   void put(Look look, int x, Pen& pen, std::string& out) const;
-  void place_cursor(const ScreenBuffer& buffer, Pen& pen, std::string& out) const;
+  void place_cursor(const ScreenBuffer& buffer, Pen& pen, std::string& out);
   std::size_t at(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);
@@ -82,8 +112,21 @@ class Renderer {
   int rows_ = 0;
   int width_ = 0;  // the part of the buffer in view
   int height_ = 0;
-  Grid shown_;
+  std::vector<Look> shown_;                  // what the terminal shows, row by row
+  std::vector<Cell> seen_;                   // the buffer's cells when they were last sent
+  std::vector<std::uint64_t> row_versions_;  // and its rows' versions then
   Pen pen_;
+
+  Plan best_;
+  Plan other_;
+  Changes changes_;
+  Changes grouped_;
+  Changes all_;
+  // Cells drawn by the plan being drawn carry its stamp, with their look.
+  std::vector<std::uint32_t> drawn_;
+  std::vector<Look> drawn_look_;
+  std::uint32_t stamp_ = 0;
+  bool clearing_ = false;
 };
 
 }  // namespace emu

@@ -27,12 +27,19 @@ void append_move(std::string& out, int n, char final);
 std::size_t move_size(int n);
 
 inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kBackspace = '\b';
 inline constexpr const char* kNextLine = "\r\n";
+// One row down or up in the same column; they scroll only at the screen's
+// bottom or top row, where the renderer never uses them.
+inline constexpr const char* kIndex = "\033D";
+inline constexpr const char* kReverseIndex = "\033M";
 inline constexpr const char* kShowCursor = "\x1b[?25h";
 inline constexpr const char* kHideCursor = "\x1b[?25l";
 inline constexpr const char* kResetColours = "\x1b[0m";
 // Attributes off, black background, cursor home, then erase the display,
 // which fills it with that background.
 inline constexpr const char* kClearToBlack = "\x1b[0;40m\x1b[H\x1b[2J";
+// Erases the display in the current background; the cursor stays.
+inline constexpr const char* kEraseDisplay = "\x1b[2J";
 
 }  // namespace emu::codes

@@ -35,7 +35,7 @@ TEST(Renderer, FirstFrameClearsToBlackThenSendsOnlyTheCellsThatAreNotBlank) {
   draw(b, 2, 1, "A", 0x0E);
   draw(b, 3, 1, "b", 0x0F);
   Renderer r;
-  EXPECT_EQ(frame(r, b), kClear + "\x1b[2;3H\x1b[93mA\x1b[97mb\x1b[?25l");
+  EXPECT_EQ(frame(r, b), kClear + "\033D  \x1b[93mA\x1b[97mb\x1b[?25l");
   EXPECT_EQ(frame(r, b), "") << "nothing changed, nothing sent";
 }
 
@@ -65,15 +65,16 @@ TEST_P(RendererChange, SendsExactlyWhatLooksDifferent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, RendererChange,
-    ::testing::Values(Change{"one cell elsewhere", 7, 2, "x", 0x0F, "\x1b[3;8Hx"},
+    ::testing::Values(Change{"one cell elsewhere", 9, 0, "x", 0x0F, "\x1b[;10Hx"},
+                      Change{"one row down, blanks rewritten", 7, 2, "x", 0x0F, "\033D   x"},
                       Change{"two adjacent cells take one move", 1, 0, "ab", 0x0F, "\x1b[;2Hab"},
                       Change{"a blank's foreground does not show", 5, 0, " ", 0x0C, ""},
                       Change{"NUL and 255 look blank too", 6, 0, std::string_view("\xff\0", 2),
                              0x0A, ""},
-                      Change{"a letter changes colour", 2, 1, "A", 0x0C, "\x1b[2D\x1b[91mA"},
+                      Change{"a letter changes colour", 2, 1, "A", 0x0C, "\b\b\x1b[91mA"},
                       Change{"a blank gets a background", 4, 1, " ", 0x10, "\x1b[44m "},
                       Change{"a glyph on another background", 4, 1, "\xb2", 0x1F, "\x1b[44m▓"},
-                      Change{"a letter erased", 3, 1, " ", 0x0F, "\x1b[D "},
+                      Change{"a letter erased", 3, 1, " ", 0x0F, "\b "},
                       Change{"a control code is drawn as its glyph", 4, 1, "\x10\x07", 0x0F, "►•"}),
     [](const auto& info) {
       std::string name;
@@ -94,12 +95,16 @@ TEST(Renderer, PicksTheCheapestCursorMove) {
       {21, 5, "x"},              // follows the last cell written
       {30, 5, "\x1b[9Cx"},       // forward
       {23, 5, "  x"},            // two blanks rewritten cost less than a move
-      {19, 5, "\x1b[2Dx"},       // back
+      {19, 5, "\b\bx"},          // back by backspaces
+      {14, 5, "\x1b[7Dx"},       // back
       {1, 5, "\r\x1b[Cx"},       // carriage return, then forward
       {0, 5, "\rx"},             // carriage return alone
       {21, 3, "\x1b[2Ax"},       // up
+      {21, 4, "\033Mx"},         // one row up
+      {21, 6, "\033Dx"},         // one row down
       {0, 6, "\r\nx"},           // the next row's start
-      {22, 6, "\x1b[B\x1b[Cx"},  // down and forward
+      {22, 6, "\033D x"},        // one row down, a blank rewritten
+      {23, 7, "\x1b[2B  x"},     // down, two blanks rewritten
       {5, 0, "\x1b[;6Hx"},       // absolute
       {39, 11, "\x1b[12;40Hx"},  // absolute, to the last cell
   };
@@ -131,18 +136,18 @@ TEST(Renderer, AfterTheTerminalsLastColumnTheNextMoveIsAbsolute) {
 }
 
 TEST(Renderer, CursorIsShownAtTheBufferCursorOrHiddenAndSentOnlyWhenItChanges) {
-  ScreenBuffer b(10, 3);
+  ScreenBuffer b(10, 6);
   Renderer r;
   EXPECT_EQ(frame(r, b), kClear + "\x1b[?25h");
-  b.set_cursor_position(3, 1);
-  EXPECT_EQ(frame(r, b), "\x1b[2;4H");
+  b.set_cursor_position(3, 4);
+  EXPECT_EQ(frame(r, b), "\x1b[5;4H");
   b.set_cursor_info(25, false);
   EXPECT_EQ(frame(r, b), "\x1b[?25l");
   b.set_cursor_position(6, 2);
   EXPECT_EQ(frame(r, b), "") << "a hidden cursor is not followed";
-  b.set_cursor_position(5, 2);
+  b.set_cursor_position(5, 0);
   b.set_cursor_info(25, true);
-  EXPECT_EQ(frame(r, b), "\x1b[3;6H\x1b[?25h");
+  EXPECT_EQ(frame(r, b), "\x1b[;6H\x1b[?25h");
   EXPECT_EQ(frame(r, b, 4, 3), kClear + "\x1b[?25l") << "out of view: hidden";
 }
 
@@ -161,6 +166,28 @@ TEST(Renderer, InvalidateOrANewViewSizeRepaintsAsTheFirstFrameDid) {
   EXPECT_EQ(frame(r, b), first) << "back to the buffer's size";
 }
 
+TEST(Renderer, ACellChangedAndChangedBackSendsNothing) {
+  ScreenBuffer b = hidden_cursor_buffer(10, 3);
+  draw(b, 2, 1, "A", 0x0E);
+  Renderer r;
+  frame(r, b);
+  draw(b, 2, 1, "B", 0x0C);
+  draw(b, 2, 1, "A", 0x0E);
+  EXPECT_EQ(frame(r, b), "");
+}
+
+TEST(Renderer, ABufferPutInThePlaceOfAnotherIsComparedCellByCell) {
+  ScreenBuffer b = hidden_cursor_buffer(10, 3);
+  draw(b, 2, 1, "A", 0x0E);
+  Renderer r;
+  frame(r, b);
+  ScreenBuffer other = hidden_cursor_buffer(10, 3);
+  draw(other, 2, 1, "A", 0x0E);
+  draw(other, 5, 2, "c", 0x0F);
+  b = other;
+  EXPECT_EQ(frame(r, b), "\033D  \x1b[97mc") << "only what looks different";
+}
+
 TEST(Renderer, AWipedScreenIsSentAsAClearWhenThatIsShorter) {
   ScreenBuffer b = hidden_cursor_buffer(30, 10);
   std::uint32_t n = 0;
@@ -169,7 +196,7 @@ TEST(Renderer, AWipedScreenIsSentAsAClearWhenThatIsShorter) {
   Renderer r;
   frame(r, b);
   b.fill_chars(0, 0, 300, ' ', n);
-  EXPECT_EQ(frame(r, b), kClear);
+  EXPECT_EQ(frame(r, b), "\x1b[2J") << "colours known and black already";
 }
 
 // A buffer like the game's after its set-up: the legend box with its four
@@ -230,28 +257,63 @@ struct Pass {
   int dx2;
 };
 
-TEST(Renderer, AGamePassOfTwoMoversSteppingSidewaysTakesAtMostThirtyTwoBytes) {
+TEST(Renderer, GamePassesOfTwoMoversSteppingSidewaysTakeAtMostThirtyTwoBytesEach) {
   const Pass table[] = {
       {20, 15, 1, 45, 27, -1}, {45, 27, -1, 20, 15, 1}, {11, 13, 1, 58, 29, -1},
-      {30, 20, -1, 31, 14, 1}, {56, 16, 1, 14, 26, 1},  {25, 28, -1, 50, 13, -1},
+      {30, 20, -1, 31, 14, 1}, {50, 16, 1, 14, 26, 1},  {25, 28, -1, 50, 13, -1},
   };
+  constexpr int kPasses = 8;
   std::size_t most = 0;
-  for (const Pass& p : table) {
+  std::size_t total = 0;
+  for (Pass p : table) {
     ScreenBuffer b = game_board(7);
     draw(b, p.x1, p.y1, "\xcf", 0x0E);
     draw(b, p.x2, p.y2, "\xcf", 0x0C);
     Renderer r;
     frame(r, b);
-    draw(b, p.x1, p.y1, " ", 0x0E);
-    draw(b, p.x1 + p.dx1, p.y1, "\xcf", 0x0E);
-    draw(b, p.x2, p.y2, " ", 0x0C);
-    draw(b, p.x2 + p.dx2, p.y2, "\xcf", 0x0C);
-    const std::size_t bytes = frame(r, b).size();
-    EXPECT_LE(bytes, 32u) << "movers at (" << p.x1 << ", " << p.y1 << ") and (" << p.x2 << ", "
-                          << p.y2 << ")";
-    most = std::max(most, bytes);
+    for (int pass = 0; pass < kPasses; ++pass) {
+      draw(b, p.x1, p.y1, " ", 0x0E);
+      p.x1 += p.dx1;
+      draw(b, p.x1, p.y1, "\xcf", 0x0E);
+      draw(b, p.x2, p.y2, " ", 0x0C);
+      p.x2 += p.dx2;
+      draw(b, p.x2, p.y2, "\xcf", 0x0C);
+      const std::size_t bytes = frame(r, b).size();
+      EXPECT_LE(bytes, 32u) << "movers at (" << p.x1 << ", " << p.y1 << ") and (" << p.x2 << ", "
+                            << p.y2 << ")";
+      most = std::max(most, bytes);
+      total += bytes;
+    }
   }
+  const double mean = static_cast<double>(total) / (std::size(table) * kPasses);
   RecordProperty("most_bytes", static_cast<int>(most));
+  RecordProperty("mean_bytes", std::to_string(mean));
+  EXPECT_LE(mean, 24.0) << "the colour codes are not saved where colours alternate";
+}
+
+// Where two colours change in every frame, each frame starts with the
+// colour the terminal has from the frame before, and a cell that was erased
+// goes with the colour it was erased in.
+TEST(Renderer, EachFrameStartsWithTheColourTheLastOneEndedIn) {
+  ScreenBuffer b = hidden_cursor_buffer(40, 12);
+  draw(b, 5, 2, "\xcf", 0x0E);
+  draw(b, 30, 8, "\xcf", 0x0C);
+  Renderer r;
+  frame(r, b);  // ends in red, after (30, 8)
+  const char* expected[] = {
+      "\b\b\xc2\xa4 \x1b[3;6H \x1b[93m\xc2\xa4",    // red, then yellow
+      "\b \xc2\xa4\x1b[9;29H\x1b[91m\xc2\xa4 ",     // yellow, then red
+      "\b\b\b\xc2\xa4 \x1b[3;8H \x1b[93m\xc2\xa4",  // red, then yellow
+  };
+  int x1 = 5;
+  int x2 = 30;
+  for (const char* bytes : expected) {
+    draw(b, x1, 2, " ", 0x0E);
+    draw(b, ++x1, 2, "\xcf", 0x0E);
+    draw(b, x2, 8, " ", 0x0C);
+    draw(b, --x2, 8, "\xcf", 0x0C);
+    EXPECT_EQ(frame(r, b), bytes) << "yellow at " << x1 << ", red at " << x2;
+  }
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ void expect_shows(const Emulator& vt, const ScreenBuffer& b, int cols, int rows,
   }
 }
 
-// Bytes a frame may hold below 32: ESC, CR and LF, as parts of moves.
+// Bytes a frame may hold below 32: ESC, BS, CR and LF, as parts of moves.
 void expect_no_raw_control_bytes(const std::string& bytes, int frame) {
   for (unsigned char ch : bytes) {
-    if (ch < 32 && ch != 0x1b && ch != '\r' && ch != '\n') {
+    if (ch < 32 && ch != 0x1b && ch != '\b' && ch != '\r' && ch != '\n') {
       ADD_FAILURE() << "frame " << frame << " holds control byte " << int{ch};
       return;
     }

@@ -109,7 +109,7 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     const std::string frame = drain(pty.master);
     // Input and output are one terminal here: the keyboard query comes first.
     const std::string query = emu::InputReader(pty.slave, true).start_sequence();
-    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\x1b[2;3H\x1b[93mA\x1b[?25l");
+    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\033D  \x1b[93mA\x1b[?25l");
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
 
