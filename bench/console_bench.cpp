@@ -1,18 +1,59 @@
-// Console work of the game on the emulated console, headless: what one pass
-// of the play loop, a full clear and the board set-up cost apart from the
-// terminal.
+// Console work of the game on the emulated console: what one pass of the
+// play loop, a full clear and the board set-up cost, headless and with the
+// renderer making the frames a terminal would get (counted, not written).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "console/console.h"
+#include "emu/renderer.h"
 #include "emu/test_hooks.h"
 #include "spel/veld.h"
 #include "spel/ventje.h"
 
 namespace {
 
-void teken_bord() {
+constexpr int kCols = 80;
+constexpr int kRows = 32;
+
+// Stands in for the terminal: every frame the console presents is rendered
+// into a string, as the terminal does before its one write, and counted.
+struct CountingTerminal {
+  emu::Renderer renderer;
+  std::string frame;
+  std::int64_t bytes = 0;
+  std::int64_t writes = 0;
+  std::size_t most = 0;
+
+  static void present(void* self) {
+    auto* t = static_cast<CountingTerminal*>(self);
+    emu::ScreenBuffer& screen = emu::test::screen();
+    if (!screen.dirty()) return;
+    screen.clear_dirty();
+    t->frame.clear();
+    t->renderer.render(screen, kCols, kRows, t->frame);
+    if (t->frame.empty()) return;
+    t->bytes += static_cast<std::int64_t>(t->frame.size());
+    t->most = std::max(t->most, t->frame.size());
+    ++t->writes;
+  }
+  void attach() {
+    emu::Frontend f;
+    f.self = this;
+    f.present = &CountingTerminal::present;
+    emu::Console::instance().attach(f);
+  }
+  void reset_counts() {
+    bytes = 0;
+    writes = 0;
+    most = 0;
+  }
+};
+
+Veld teken_bord() {
   set_kleur(WIT, ZWART);
   wis();
   verstop_cursor();
@@ -26,19 +67,23 @@ void teken_bord() {
   speelveld.teken_kader();
   for (int i = 0; i < 30; ++i) speelveld.plaats_blok();
   for (int i = 0; i < 15; ++i) speelveld.plaats_bonus();
+  return speelveld;
 }
 
+// Steps 6 to 10 of a pass with both movers walking sideways; the poll at
+// the end is where a frame goes out.
 void BM_Pass(benchmark::State& state) {
-  emu::test::reset_console(80, 32);
+  emu::test::reset_console(kCols, kRows);
   std::srand(1);
-  set_kleur(WIT, ZWART);
-  wis();
-  Veld speelveld(10, 12, 60, 30);
-  speelveld.teken_kader();
+  const Veld speelveld = teken_bord();
   Ventje ventje1(speelveld, GEEL, Punt(1, 1));
   Ventje ventje2(speelveld, LICHTROOD, Punt(10, 10), 'E', 'F', 'C', 'S', '3');
   ventje1.verander_richting(TOETS_RECHTS);
   ventje2.verander_richting('S');
+  CountingTerminal terminal;
+  if (state.range(0)) terminal.attach();
+  get_toetscode();  // the board's frame
+  terminal.reset_counts();
   for (auto _ : state) {
     const int code = get_toetscode();
     ventje1.verander_richting(code);
@@ -46,20 +91,43 @@ void BM_Pass(benchmark::State& state) {
     ventje1.stap();
     ventje2.stap();
   }
+  if (state.range(0)) {
+    const auto per_pass = benchmark::Counter::kAvgIterations;
+    state.counters["bytes"] = benchmark::Counter(static_cast<double>(terminal.bytes), per_pass);
+    state.counters["writes"] = benchmark::Counter(static_cast<double>(terminal.writes), per_pass);
+    state.counters["most_bytes"] = static_cast<double>(terminal.most);
+  }
+  emu::test::reset_console(kCols, kRows);
 }
-BENCHMARK(BM_Pass);
+BENCHMARK(BM_Pass)->ArgName("rendered")->Arg(0)->Arg(1);
 
 void BM_Wis(benchmark::State& state) {
-  emu::test::reset_console(80, 32);
+  emu::test::reset_console(kCols, kRows);
   for (auto _ : state) wis();
 }
 BENCHMARK(BM_Wis);
 
+// main's first half; rendered, each board is a first frame: a clear and
+// everything on it.
 void BM_BoardSetup(benchmark::State& state) {
-  emu::test::reset_console(80, 32);
+  emu::test::reset_console(kCols, kRows);
   std::srand(1);
-  for (auto _ : state) teken_bord();
+  CountingTerminal terminal;
+  if (state.range(0)) terminal.attach();
+  for (auto _ : state) {
+    teken_bord();
+    if (state.range(0)) {
+      terminal.renderer.invalidate();
+      ms_sinds_start();  // the first clock reading presents the board
+    }
+  }
+  if (state.range(0)) {
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(terminal.bytes), benchmark::Counter::kAvgIterations);
+    state.counters["most_bytes"] = static_cast<double>(terminal.most);
+  }
+  emu::test::reset_console(kCols, kRows);
 }
-BENCHMARK(BM_BoardSetup);
+BENCHMARK(BM_BoardSetup)->ArgName("rendered")->Arg(0)->Arg(1);
 
 }  // namespace

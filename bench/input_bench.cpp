@@ -47,16 +47,40 @@ void BM_ClockReadWithTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockReadWithTerminal)->ArgName("attached")->Arg(0)->Arg(1);
 
-void BM_DecodeTypedKeys(benchmark::State& state) {
-  const std::string typed = "ab\x1b[A\x1b[1;5C\x1bOP\x1b[15~E3 \r\x1b[97;1:3u";
+// A stretch of play as each kind of terminal sends it: arrows, the letter
+// and digit keys, the space bar, a function key and Escape; the kitty
+// terminal reports every press and release itself.
+const std::string kLegacyKeys =
+    "\x1b[A\x1b[B\x1b[C\x1b[D"
+    "efcs3 "
+    "\x1bOP\x1b[15~\x1b[1;5C"
+    "E\r";
+const std::string kKittyKeys =
+    "\x1b[A\x1b[1;1:3A\x1b[C\x1b[1;1:3C"
+    "\x1b[101u\x1b[101;1:3u\x1b[115u\x1b[115;1:2u\x1b[115;1:3u\x1b[51u\x1b[51;1:3u"
+    "\x1b[32u\x1b[32;1:3u\x1b[P\x1b[1;1:3P\x1b[57441;2u\x1b[101;2u\x1b[101;2:3u\x1b[57441;1:3u"
+    "\x1b[27u\x1b[27;1:3u";
+
+void BM_DecodeKeys(benchmark::State& state) {
+  const bool kitty = state.range(0) != 0;
   emu::KeyDecoder decoder(true);
   std::deque<INPUT_RECORD> out;
+  if (kitty) decoder.feed("\x1b[?11u", 0, out);  // the terminal confirms the protocol
+  if (decoder.reports_releases() != kitty) {
+    state.SkipWithError("keyboard protocol not as asked");
+    return;
+  }
+  const std::string& typed = kitty ? kKittyKeys : kLegacyKeys;
+  std::size_t events = 0;
   for (auto _ : state) {
     decoder.feed(typed, 0, out);
+    events += out.size();
     out.clear();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * typed.size()));
+  state.counters["events"] =
+      benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeTypedKeys);
+BENCHMARK(BM_DecodeKeys)->ArgName("kitty")->Arg(0)->Arg(1);
 
 }  // namespace

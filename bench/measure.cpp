@@ -1,0 +1,427 @@
+// The whole game measured from outside, as its user's terminal sees it: the
+// game runs in a pseudo-terminal, its output is read the moment it comes and
+// fed to a terminal emulator, keys are typed into it, and the kernel's
+// counters for the process (/proc) tell its write calls, memory and
+// scheduling.
+//
+//   measure [--launches N] [--passes N] [--keys N] [program]
+//
+// The program is the game unless another is named; anything that draws the
+// same board and moves the same two movers on the same keys can be measured
+// side by side with it.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/console_colour.h"
+#include "e2e/keys.h"
+#include "e2e/pty_process.h"
+#include "e2e/terminal_screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kCols = 80;
+constexpr int kRows = 32;
+const std::string kBlok = "\u2593";
+const std::string kTilde = "~";
+const std::string kSchildpad = "\u00a4";
+const std::string kSchild = "\u00f8";
+constexpr int kItems = 30 + 15;
+constexpr double kTickMs = 100.0;
+// Bytes closer together than this belong to one frame (a frame larger than
+// one read of the terminal arrives in pieces).
+constexpr auto kFrameGap = 20ms;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Box {
+  int left, top, right, bottom;
+};
+constexpr Box kLegende{5, 3, 65, 8};
+constexpr Box kSpeelveld{10, 12, 60, 30};
+
+struct Pos {
+  int col = -1;
+  int row = -1;
+  friend bool operator==(Pos a, Pos b) { return a.col == b.col && a.row == b.row; }
+  friend bool operator!=(Pos a, Pos b) { return !(a == b); }
+};
+
+bool frame_complete(const e2e::TerminalScreen& s, const Box& b) {
+  for (int col = b.left; col <= b.right; ++col)
+    if (s.cell(col, b.top).text != kBlok || s.cell(col, b.bottom).text != kBlok) return false;
+  for (int row = b.top + 1; row < b.bottom; ++row)
+    if (s.cell(b.left, row).text != kBlok || s.cell(b.right, row).text != kBlok) return false;
+  return true;
+}
+
+// Where a mover of this colour shows inside the play field.
+Pos find_mover(const e2e::TerminalScreen& s, int console_colour) {
+  const int fg = e2e::terminal_colour(console_colour);
+  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
+    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
+      const e2e::Cell c = s.cell(col, row);
+      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == fg) return Pos{col, row};
+    }
+  }
+  return Pos{};
+}
+
+// Both frames and all 45 items, but for one a mover's blink may cover.
+bool board_complete(const e2e::TerminalScreen& s) {
+  if (!frame_complete(s, kLegende) || !frame_complete(s, kSpeelveld)) return false;
+  int items = 0;
+  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
+    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
+      const std::string t = s.cell(col, row).text;
+      items += t == kBlok || t == kTilde;
+    }
+  }
+  return items + (find_mover(s, 14).col >= 0 ? 1 : 0) >= kItems;
+}
+
+// One number from a /proc file of the process: the value after `key`.
+long long proc_value(pid_t pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size());
+  }
+  return -1;
+}
+
+// Nanoseconds the process spent waiting for a processor.
+long long run_delay_ns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long on_cpu = 0, waiting = -1;
+  in >> on_cpu >> waiting;
+  return waiting;
+}
+
+struct Frame {
+  Clock::time_point at;
+  std::size_t bytes = 0;
+  Pos geel;
+  Pos rood;
+};
+
+// The program in its terminal, every byte it writes timed as it is read.
+class Run {
+ public:
+  explicit Run(const std::string& program)
+      : started_(Clock::now()),
+        process_(e2e::Command{program, {}, {"TERM=xterm-256color"}}, kCols, kRows),
+        screen_(kCols, kRows) {}
+
+  pid_t pid() const { return process_.pid(); }
+  Clock::time_point started() const { return started_; }
+  const e2e::TerminalScreen& screen() const { return screen_; }
+  std::size_t total() const { return total_; }
+  const std::vector<Frame>& frames() const { return frames_; }
+  bool ended() const { return status_.has_value(); }
+  const std::optional<e2e::ExitStatus>& status() const { return status_; }
+
+  void type(std::string_view keys) { process_.write_some(keys); }
+
+  // Reads until `done` holds after a read (true) or the time is up (false).
+  bool wait_until(const std::function<bool()>& done, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!ended()) {
+      if (done()) return true;
+      const auto now = Clock::now();
+      if (now >= deadline) return false;
+      pump(deadline - now);
+    }
+    return done();
+  }
+  void run_for(Clock::duration d) {
+    wait_until([] { return false; }, d);
+  }
+  // Until `n` more frames have come.
+  bool frames_for(std::size_t n, Clock::duration timeout) {
+    const std::size_t until = frames_.size() + n;
+    return wait_until([&] { return frames_.size() >= until && quiet(); }, timeout);
+  }
+  // No bytes for a while: the last frame is whole.
+  bool quiet() const { return !frames_.empty() && Clock::now() - last_read_ >= kFrameGap; }
+
+  void sample_memory() { peak_kb_ = std::max(peak_kb_, proc_value(pid(), "status", "VmHWM:")); }
+  long long peak_kb() const { return peak_kb_; }
+  void kill() { process_.kill(); }
+
+ private:
+  void pump(Clock::duration max_wait) {
+    pollfd fd{process_.master(), POLLIN, 0};
+    const auto wait = std::min<Clock::duration>(max_wait, 5ms);
+    const int ready =
+        poll(&fd, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    const auto now = Clock::now();
+    if (ready > 0 && (fd.revents & POLLIN)) {
+      std::string chunk;
+      if (process_.read_available(chunk) > 0) take(chunk, now);
+    }
+    if (!ended()) {
+      if (auto s = process_.poll_exit()) status_ = s;
+    }
+  }
+
+  void take(const std::string& chunk, Clock::time_point now) {
+    if (frames_.empty() || now - last_read_ >= kFrameGap) {
+      Frame f;
+      f.at = now;
+      frames_.push_back(f);
+    }
+    last_read_ = now;
+    total_ += chunk.size();
+    screen_.feed(chunk);
+    const std::string replies = screen_.take_replies();
+    if (!replies.empty()) process_.write_some(replies);
+    Frame& f = frames_.back();
+    f.bytes += chunk.size();
+    f.geel = find_mover(screen_, 14);
+    f.rood = find_mover(screen_, 12);
+  }
+
+  Clock::time_point started_;
+  e2e::PtyProcess process_;
+  e2e::TerminalScreen screen_;
+  std::vector<Frame> frames_;
+  Clock::time_point last_read_;
+  std::size_t total_ = 0;
+  std::optional<e2e::ExitStatus> status_;
+  long long peak_kb_ = -1;
+};
+
+struct Options {
+  int launches = 5;
+  int passes = 300;
+  int keys = 10;
+  std::string program = GAME_BINARY;
+};
+
+struct Board {
+  double first_byte_ms;
+  double ms;
+  std::size_t bytes;
+};
+
+// From exec to the complete board on the terminal, and the bytes it took.
+std::optional<Board> board(Run& run) {
+  if (!run.wait_until([&] { return board_complete(run.screen()); }, 5s)) return std::nullopt;
+  return Board{ms(run.frames().front().at - run.started()),
+               ms(run.frames().back().at - run.started()), run.total()};
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void line(const std::string& figure, const std::string& value, const std::string& goal) {
+  std::printf("%-36s %-44s %s\n", figure.c_str(), value.c_str(), goal.c_str());
+}
+
+std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, f, a, b, c, d);
+  return text;
+}
+
+int measure(const Options& o) {
+  std::printf("measuring %s in a %dx%d terminal\n\n", o.program.c_str(), kCols, kRows);
+  line("figure", "value", "goal");
+
+  // Start-up: a few launches, each ended once the board is there.
+  std::vector<double> firsts;
+  std::vector<double> starts;
+  std::vector<double> sizes;
+  for (int i = 1; i < o.launches; ++i) {
+    Run launch(o.program);
+    if (const auto b = board(launch)) {
+      firsts.push_back(b->first_byte_ms);
+      starts.push_back(b->ms);
+      sizes.push_back(static_cast<double>(b->bytes));
+    }
+    launch.kill();
+  }
+
+  Run run(o.program);
+  const auto b = board(run);
+  if (!b) {
+    std::cerr << "the board never became complete:\n" << run.screen().dump();
+    return 1;
+  }
+  firsts.push_back(b->first_byte_ms);
+  starts.push_back(b->ms);
+  sizes.push_back(static_cast<double>(b->bytes));
+  run.sample_memory();
+  line("exec to complete board, ms",
+       fmt("median %.2f, max %.2f (%.0f launches)", median(starts),
+           *std::max_element(starts.begin(), starts.end()), static_cast<double>(starts.size())),
+       "<= 5");
+  line("  exec to its first byte, ms", fmt("median %.2f", median(firsts)), "");
+  line("bytes for start-up and board",
+       fmt("median %.0f, max %.0f", median(sizes), *std::max_element(sizes.begin(), sizes.end())),
+       "<= 1700");
+
+  // The blinks, then a still picture: both movers at their start.
+  const auto still = [&] {
+    return run.frames().size() > 1 && Clock::now() - run.frames().back().at > 300ms &&
+           run.frames().back().rood.col >= 0;
+  };
+  if (!run.wait_until(still, 5s)) {
+    std::cerr << "the movers never stood still after their blinks\n";
+    return 1;
+  }
+
+  // Both movers sideways: yellow to the right, red to the left. Each key
+  // is a press and a release, one pass each.
+  run.type(e2e::keys::kRight);
+  run.type("s");
+  run.frames_for(6, 3s);
+
+  const std::size_t first = run.frames().size() - 1;
+  const long long writes_before = proc_value(run.pid(), "io", "syscw: ");
+  const long long preempted_before =
+      proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t");
+  const long long delay_before = run_delay_ns(run.pid());
+  run.frames_for(static_cast<std::size_t>(o.passes), std::chrono::milliseconds(o.passes * 150));
+  const std::size_t last = run.frames().size() - 1;
+  const long long writes = proc_value(run.pid(), "io", "syscw: ") - writes_before;
+  const long long preempted =
+      proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t") - preempted_before;
+  const double delay_ms = static_cast<double>(run_delay_ns(run.pid()) - delay_before) / 1e6;
+  run.sample_memory();
+
+  const std::vector<Frame>& f = run.frames();
+  long long passes = 0;
+  std::size_t both = 0, both_bytes = 0, most = 0;
+  std::map<long long, int> gaps;  // how many frames came after how many ms
+  for (std::size_t i = first + 1; i <= last; ++i) {
+    const double gap = ms(f[i].at - f[i - 1].at);
+    passes += std::max(1LL, std::llround(gap / kTickMs));
+    ++gaps[std::llround(gap)];
+    if (f[i].geel != f[i - 1].geel && f[i].rood != f[i - 1].rood && f[i].geel.col >= 0 &&
+        f[i].rood.col >= 0) {
+      ++both;
+      both_bytes += f[i].bytes;
+      most = std::max(most, f[i].bytes);
+    }
+  }
+  const double span = ms(f[last].at - f[first].at);
+  const double period = passes > 0 ? span / static_cast<double>(passes) : 0;
+  line("bytes per pass, both movers moving",
+       fmt("mean %.1f, max %.0f (%.0f passes)",
+           both ? static_cast<double>(both_bytes) / static_cast<double>(both) : 0,
+           static_cast<double>(most), static_cast<double>(both)),
+       "<= 32");
+  line("write calls per pass",
+       fmt("%.3f (%.0f writes, %.0f passes, %.0f frames)",
+           passes ? static_cast<double>(writes) / static_cast<double>(passes) : 0,
+           static_cast<double>(writes), static_cast<double>(passes),
+           static_cast<double>(last - first)),
+       "1");
+  line("mean pass period, ms", fmt("%.3f (%+.3f %%)", period, (period - kTickMs) / kTickMs * 100.0),
+       "100 +- 0.1 %");
+  std::string spread;
+  for (const auto& [gap, n] : gaps) spread += std::to_string(gap) + ":" + std::to_string(n) + " ";
+  line("  frame gaps, ms:count", spread, "");
+  line("  while: preempted, run-queue wait",
+       fmt("%.0f times, %.1f ms in all", static_cast<double>(preempted), delay_ms), "");
+
+  // Key press to changed picture: yellow stops on the space bar and walks
+  // again on the right arrow; the key lands anywhere in a pass.
+  std::mt19937 random(7);
+  std::vector<double> latencies;
+  std::vector<double> frames_after;
+  int failed = 0;
+  bool walking = true;
+  for (int k = 0; k < o.keys; ++k) {
+    run.run_for(std::chrono::milliseconds(random() % 100));
+    const auto typed = Clock::now();
+    const std::size_t seen = run.frames().size();
+    const Pos before = run.frames().back().geel;
+    run.type(walking ? e2e::keys::kSpace : e2e::keys::kRight);
+    const auto changed = [&] {
+      const std::vector<Frame>& fs = run.frames();
+      if (fs.size() <= seen || !run.quiet()) return false;
+      const Pos prev = fs.size() - 1 > seen ? fs[fs.size() - 2].geel : before;
+      return walking ? fs.back().geel == prev : fs.back().geel != prev;
+    };
+    if (run.wait_until(changed, 1s)) {
+      latencies.push_back(ms(run.frames().back().at - typed));
+      frames_after.push_back(static_cast<double>(run.frames().size() - seen));
+    } else {
+      ++failed;
+    }
+    walking = !walking;
+    run.frames_for(3, 1s);  // the release, and a pass more
+  }
+  if (!latencies.empty()) {
+    line("key press to changed picture, ms",
+         fmt("mean %.0f, min %.0f, max %.0f",
+             std::accumulate(latencies.begin(), latencies.end(), 0.0) /
+                 static_cast<double>(latencies.size()),
+             *std::min_element(latencies.begin(), latencies.end()),
+             *std::max_element(latencies.begin(), latencies.end())),
+         "<= 2 passes");
+    line("  frames from key to changed picture",
+         fmt("min %.0f, max %.0f (%.0f keys, %.0f unseen)",
+             *std::min_element(frames_after.begin(), frames_after.end()),
+             *std::max_element(frames_after.begin(), frames_after.end()),
+             static_cast<double>(latencies.size()), failed),
+         "2: the poll that reads the key, then the next");
+  }
+
+  run.sample_memory();
+  run.type(e2e::keys::kEscape);
+  run.run_for(500ms);
+  run.sample_memory();
+  run.wait_until([] { return false; }, 5s);
+  line("peak memory (VmHWM), kB", fmt("%.0f", static_cast<double>(run.peak_kb())), "<= 4096");
+  if (!run.status() || !run.status()->exited_with(0)) {
+    std::cerr << "the program did not end with exit code 0\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--launches" || a == "--passes" || a == "--keys") && i + 1 < argc) {
+      const int n = std::max(1, std::atoi(argv[++i]));
+      (a == "--launches" ? o.launches : a == "--passes" ? o.passes : o.keys) = n;
+    } else if (!a.empty() && a[0] != '-') {
+      o.program = a;
+    } else {
+      std::cerr << "usage: " << argv[0] << " [--launches N] [--passes N] [--keys N] [program]\n";
+      return 2;
+    }
+  }
+  try {
+    return measure(o);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
