@@ -282,7 +282,7 @@ int measure(const Options& o) {
 
   // The blinks, then a still picture: both movers at their start.
   const auto still = [&] {
-    return run.frames().size() > 1 && Clock::now() - run.frames().back().at > 300ms &&
+    return Clock::now() - run.frames().back().at > 300ms && run.frames().back().geel.col >= 0 &&
            run.frames().back().rood.col >= 0;
   };
   if (!run.wait_until(still, 5s)) {
