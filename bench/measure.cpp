@@ -216,7 +216,6 @@ struct Options {
 };
 
 struct Board {
-  double first_byte_ms;
   double ms;
   std::size_t bytes;
 };
@@ -224,8 +223,7 @@ struct Board {
 // From exec to the complete board on the terminal, and the bytes it took.
 std::optional<Board> board(Run& run) {
   if (!run.wait_until([&] { return board_complete(run.screen()); }, 5s)) return std::nullopt;
-  return Board{ms(run.frames().front().at - run.started()),
-               ms(run.frames().back().at - run.started()), run.total()};
+  return Board{ms(run.frames().back().at - run.started()), run.total()};
 }
 
 double median(std::vector<double> v) {
@@ -248,13 +246,11 @@ int measure(const Options& o) {
   line("figure", "value", "goal");
 
   // Start-up: a few launches, each ended once the board is there.
-  std::vector<double> firsts;
   std::vector<double> starts;
   std::vector<double> sizes;
   for (int i = 1; i < o.launches; ++i) {
     Run launch(o.program);
     if (const auto b = board(launch)) {
-      firsts.push_back(b->first_byte_ms);
       starts.push_back(b->ms);
       sizes.push_back(static_cast<double>(b->bytes));
     }
@@ -267,7 +263,6 @@ int measure(const Options& o) {
     std::cerr << "the board never became complete:\n" << run.screen().dump();
     return 1;
   }
-  firsts.push_back(b->first_byte_ms);
   starts.push_back(b->ms);
   sizes.push_back(static_cast<double>(b->bytes));
   run.sample_memory();
@@ -275,7 +270,6 @@ int measure(const Options& o) {
        fmt("median %.2f, max %.2f (%.0f launches)", median(starts),
            *std::max_element(starts.begin(), starts.end()), static_cast<double>(starts.size())),
        "<= 5");
-  line("  exec to its first byte, ms", fmt("median %.2f", median(firsts)), "");
   line("bytes for start-up and board",
        fmt("median %.0f, max %.0f", median(sizes), *std::max_element(sizes.begin(), sizes.end())),
        "<= 1700");
@@ -342,8 +336,12 @@ int measure(const Options& o) {
   std::string spread;
   for (const auto& [gap, n] : gaps) spread += std::to_string(gap) + ":" + std::to_string(n) + " ";
   line("  frame gaps, ms:count", spread, "");
-  line("  while: preempted, run-queue wait",
-       fmt("%.0f times, %.1f ms in all", static_cast<double>(preempted), delay_ms), "");
+  // A pass lasts 100 ms unless the game is kept off a processor past the
+  // end of its wait: then it is late by as much, and so is every pass after.
+  line("  late in all, and kept off a processor",
+       fmt("%.1f ms late; %.1f ms waiting, preempted %.0f times",
+           span - kTickMs * static_cast<double>(passes), delay_ms, static_cast<double>(preempted)),
+       "");
 
   // Key press to changed picture: yellow stops on the space bar and walks
   // again on the right arrow; the key lands anywhere in a pass.

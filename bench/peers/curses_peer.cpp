@@ -34,9 +34,7 @@ void box(int left, int top, int right, int bottom) {
   }
 }
 
-bool free_cell(int col, int row) {
-  return (mvinch(row, col) & A_CHARTEXT) == ' ';
-}
+bool free_cell(int col, int row) { return (mvinch(row, col) & A_CHARTEXT) == ' '; }
 
 void scatter(const wchar_t* text, short pair, int count) {
   for (int i = 0; i < count;) {
@@ -117,17 +115,38 @@ int main() {
       key = 0x100 + getch();
     }
     switch (key) {
-      case 0x100 + 'A': geel.dx = 0, geel.dy = -1; break;
-      case 0x100 + 'C': geel.dx = 1, geel.dy = 0; break;
-      case 0x100 + 'B': geel.dx = 0, geel.dy = 1; break;
-      case 0x100 + 'D': geel.dx = -1, geel.dy = 0; break;
-      case ' ': geel.dx = geel.dy = 0; break;
-      case 'e': rood.dx = 0, rood.dy = -1; break;
-      case 'f': rood.dx = 1, rood.dy = 0; break;
-      case 'c': rood.dx = 0, rood.dy = 1; break;
-      case 's': rood.dx = -1, rood.dy = 0; break;
-      case '3': rood.dx = rood.dy = 0; break;
-      default: break;
+      case 0x100 + 'A':
+        geel.dx = 0, geel.dy = -1;
+        break;
+      case 0x100 + 'C':
+        geel.dx = 1, geel.dy = 0;
+        break;
+      case 0x100 + 'B':
+        geel.dx = 0, geel.dy = 1;
+        break;
+      case 0x100 + 'D':
+        geel.dx = -1, geel.dy = 0;
+        break;
+      case ' ':
+        geel.dx = geel.dy = 0;
+        break;
+      case 'e':
+        rood.dx = 0, rood.dy = -1;
+        break;
+      case 'f':
+        rood.dx = 1, rood.dy = 0;
+        break;
+      case 'c':
+        rood.dx = 0, rood.dy = 1;
+        break;
+      case 's':
+        rood.dx = -1, rood.dy = 0;
+        break;
+      case '3':
+        rood.dx = rood.dy = 0;
+        break;
+      default:
+        break;
     }
     geel.step();
     rood.step();
