@@ -338,9 +338,9 @@ int measure(const Options& o) {
   line("  frame gaps, ms:count", spread, "");
   // A pass lasts 100 ms unless the game is kept off a processor past the
   // end of its wait: then it is late by as much, and so is every pass after.
-  line("  late in all, and kept off a processor",
-       fmt("%.1f ms late; %.1f ms waiting, preempted %.0f times",
-           span - kTickMs * static_cast<double>(passes), delay_ms, static_cast<double>(preempted)),
+  line("  passes late, kept off a processor",
+       fmt("%+.1f ms; %.1f ms, preempted %.0f times", span - kTickMs * static_cast<double>(passes),
+           delay_ms, static_cast<double>(preempted)),
        "");
 
   // Key press to changed picture: yellow stops on the space bar and walks
