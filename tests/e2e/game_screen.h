@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/console_colour.h"
+#include "e2e/pty_session.h"
 #include "e2e/terminal_screen.h"
 
 namespace e2e::game {
@@ -24,6 +25,7 @@ const std::string kTilde = "~";
 const std::string kSchild = "\u00f8";
 const std::string kSchildpad = "\u00a4";
 const std::string kBlank = " ";
+const std::string kBedankt = "bedankt voor het meespelen";
 
 struct Box {
   int left, top, right, bottom;
@@ -52,6 +54,23 @@ inline int count_inside(const TerminalScreen& screen, const Box& box, const std:
     for (int col = box.left + 1; col < box.right; ++col) n += screen.cell(col, row).text == glyph;
   }
   return n;
+}
+
+// Starts the game and waits until both movers have blinked and stand at
+// their start cells: the moment the first pass runs.
+inline bool wait_for_play(PtySession& s) {
+  const bool blinking = s.wait_until([&] {
+    const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
+    return c.text == kSchild && c.fg == kLichtrood;
+  });
+  if (!blinking) return false;
+  s.run_for(std::chrono::milliseconds(1300));
+  const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
+  return c.text == kSchildpad && c.fg == kLichtrood;
+}
+
+inline bool closing_shown(const TerminalScreen& screen) {
+  return screen.text(14, 23, static_cast<int>(kBedankt.size())) == kBedankt;
 }
 
 }  // namespace e2e::game
