@@ -56,6 +56,33 @@ inline int count_inside(const TerminalScreen& screen, const Box& box, const std:
   return n;
 }
 
+// What the eye sees: a blank shows no foreground.
+inline bool looks_the_same(const Cell& a, const Cell& b) {
+  return a.text == b.text && a.bg == b.bg && a.reverse == b.reverse &&
+         (a.text == " " || a.fg == b.fg);
+}
+
+// Every cell of the screen, row by row.
+using Picture = std::vector<std::vector<Cell>>;
+
+inline Picture picture_of(const TerminalScreen& screen) {
+  Picture p(static_cast<std::size_t>(screen.rows()));
+  for (int row = 0; row < screen.rows(); ++row)
+    for (int col = 0; col < screen.cols(); ++col)
+      p[static_cast<std::size_t>(row)].push_back(screen.cell(col, row));
+  return p;
+}
+
+inline bool looks_the_same(const Picture& a, const Picture& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    if (a[row].size() != b[row].size()) return false;
+    for (std::size_t col = 0; col < a[row].size(); ++col)
+      if (!looks_the_same(a[row][col], b[row][col])) return false;
+  }
+  return true;
+}
+
 // Starts the game and waits until both movers have blinked and stand at
 // their start cells: the moment the first pass runs.
 inline bool wait_for_play(PtySession& s) {

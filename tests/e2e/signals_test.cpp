@@ -110,15 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"QuitDuringClosing", SIGQUIT, Moment::kClosing, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using Picture = std::vector<Cell>;
-
-Picture picture_of(const TerminalScreen& screen) {
-  Picture p;
-  for (int row = 0; row < screen.rows(); ++row)
-    for (int col = 0; col < screen.cols(); ++col) p.push_back(screen.cell(col, row));
-  return p;
-}
-
 bool is_raw(const TerminalModes& modes) { return (modes.value.c_lflag & (ECHO | ICANON)) == 0; }
 
 TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
@@ -140,8 +131,9 @@ TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   // The terminal is wiped while the game is stopped; continuing draws it all.
   s.show("\x1b[0m\x1b[H\x1b[2J");
   s.send_signal(SIGUSR1);  // the shell's fg
-  EXPECT_TRUE(s.wait_until([&] { return picture_of(s.screen()) == board; })) << "after fg:\n"
-                                                                             << s.screen().dump();
+  EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))
+      << "after fg:\n"
+      << s.screen().dump();
   EXPECT_TRUE(is_raw(s.modes_now())) << "raw again";
   EXPECT_FALSE(s.screen().cursor().visible);
 
