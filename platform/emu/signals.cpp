@@ -119,7 +119,9 @@ void install_one(Entry& e, bool again) {
       break;
     case Kind::Fault:
       action.sa_sigaction = on_fault;
-      action.sa_flags = SA_SIGINFO;
+      // On the alternate stack where one was set up: a fault may be an
+      // overflow of the normal one.
+      action.sa_flags = SA_SIGINFO | SA_ONSTACK;
       break;
     case Kind::Stop:
       action.sa_handler = on_stop;
