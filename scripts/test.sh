@@ -18,6 +18,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --workflow --preset default
+# A few minutes of random play against the game's rules and memory, once.
+ctest --preset soak
 # The same toolkit and game tests built for Windows, run under Wine.
 cmake --workflow --preset windows
 cmake --workflow --preset sanitize

@@ -73,4 +73,8 @@ std::string_view InputReader::restore_sequence() const {
   return pushed_.load() ? kPopFlags : std::string_view();
 }
 
+std::string_view InputReader::resume_sequence() const {
+  return pushed_.load() ? kPushKeyboardFlags : std::string_view();
+}
+
 }  // namespace emu

@@ -32,6 +32,9 @@ class InputReader {
   // What to write to give the terminal's keyboard back as it was found.
   // Allocates nothing, so a signal handler may call it.
   std::string_view restore_sequence() const;
+  // What to write to take the keyboard again after restore_sequence was
+  // sent, as when the program continues after a stop. Allocates nothing.
+  std::string_view resume_sequence() const;
 
  private:
   int fd_;

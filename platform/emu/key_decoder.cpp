@@ -14,8 +14,8 @@ constexpr unsigned kReportEvents = 2;
 constexpr unsigned kReportAllKeys = 8;
 // Push our flags, then ask again: the second answer comes after every key
 // the terminal reported the old way, so it marks where the new way starts.
-constexpr std::string_view kPushFlags = "\x1b[>11u\x1b[?u";
-static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "flags in kPushFlags");
+constexpr std::string_view kAskAgain = "\x1b[?u";
+static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "flags in kPushKeyboardFlags");
 
 constexpr std::uint16_t kVkShift = 16;
 constexpr std::uint16_t kVkControl = 17;
@@ -313,7 +313,8 @@ void KeyDecoder::keyboard_flags(unsigned flags) {
     awaiting_confirmation_ = false;
     return;
   }
-  reply_ += kPushFlags;
+  reply_ += kPushKeyboardFlags;
+  reply_ += kAskAgain;
   pushed_ = true;
   awaiting_confirmation_ = true;
 }

@@ -32,6 +32,9 @@ namespace emu {
 constexpr std::int32_t kEscapeWaitMs = 50;
 // The longest sequence kept; longer ones are dropped whole.
 constexpr std::size_t kMaxSequence = 64;
+// Pushes the kitty keyboard flags the decoder asks for: presses, repeats
+// and releases of every key, unambiguous.
+constexpr std::string_view kPushKeyboardFlags = "\x1b[>11u";
 
 class KeyDecoder {
  public:
@@ -55,6 +58,9 @@ class KeyDecoder {
   bool pushed() const { return pushed_; }
   // True while the terminal reports presses and releases itself.
   bool reports_releases() const { return kitty_; }
+  // Bytes of an unfinished sequence held back; never more than
+  // kMaxSequence.
+  std::size_t pending() const { return state_ == State::Csi || state_ == State::Ss3 ? length_ : 0; }
   // The signal the user asked for with Ctrl+C, Ctrl+Z or Ctrl+\ while the
   // protocol keeps those keys from the terminal driver; 0 for none. Taken
   // once.

@@ -4,6 +4,12 @@
 //
 // With output that is not a terminal (a file, a pipe) no control sequence
 // is written at all; the last screen is written as plain text at the end.
+//
+// While attached to a terminal, every way the process can end gives it back
+// too (see signals.h): a signal that ends it, a fault, and a stop, after
+// which it is taken again and repainted in full. A resize repaints in full
+// at the window's new size; the buffer keeps its size, and a window smaller
+// than the board shows what fits above a notice on its last row.
 #pragma once
 
 namespace emu::terminal {
@@ -16,10 +22,5 @@ void attach(int in_fd, int out_fd);
 // terminal back (colours, cursor, keyboard, input mode); without a terminal
 // output, writes the screen as text. Does nothing when not attached.
 void finish();
-
-// The part of finish that needs no memory and no frame: colours reset,
-// cursor shown, keyboard and input mode restored. Only write and tcsetattr,
-// so that a signal handler may call it.
-void give_back();
 
 }  // namespace emu::terminal

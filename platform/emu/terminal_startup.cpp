@@ -1,6 +1,7 @@
 // Linked into the game alone: before main runs, the console is attached to
 // the process's terminal (standard input and output), and given back when
-// the process exits normally.
+// the process exits normally (a signal that ends it gives it back too; see
+// terminal.h).
 #include <cstdlib>
 
 #include "terminal.h"

@@ -15,16 +15,20 @@ bool window_size(int fd, int& cols, int& rows) {
   return true;
 }
 
-bool enter_raw_mode(int fd, termios& saved) {
-  if (tcgetattr(fd, &saved) != 0) return false;
-  termios raw = saved;
+termios raw_mode(const termios& found) {
+  termios raw = found;
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  return tcsetattr(fd, TCSANOW, &raw) == 0;
+  return raw;
 }
 
-bool restore_mode(int fd, const termios& saved) { return tcsetattr(fd, TCSANOW, &saved) == 0; }
+bool enter_raw_mode(int fd, termios& saved) {
+  if (tcgetattr(fd, &saved) != 0) return false;
+  return set_mode(fd, raw_mode(saved));
+}
+
+bool set_mode(int fd, const termios& mode) { return tcsetattr(fd, TCSANOW, &mode) == 0; }
 
 }  // namespace emu

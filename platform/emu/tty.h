@@ -12,15 +12,18 @@ bool is_terminal(int fd);
 // terminal reports no size.
 bool window_size(int fd, int& cols, int& rows);
 
-// Keys arrive one by one and unechoed: no echo, no line editing, no
-// Ctrl+S/Ctrl+Q flow control, no translation of Enter or of Ctrl+V. Signal
-// keys (Ctrl+C) still signal, and output is processed as before. `saved`
-// receives the mode to restore; false when the mode could not be read or
-// set.
+// The mode in which keys arrive one by one and unechoed: no echo, no line
+// editing, no Ctrl+S/Ctrl+Q flow control, no translation of Enter or of
+// Ctrl+V. Signal keys (Ctrl+C) still signal, and output is processed as
+// before.
+termios raw_mode(const termios& found);
+
+// Puts the terminal in raw_mode of its current mode. `saved` receives the
+// mode to restore; false when the mode could not be read or set.
 bool enter_raw_mode(int fd, termios& saved);
 
-// Puts back a mode saved by enter_raw_mode. Only tcsetattr: a signal
-// handler may call it.
-bool restore_mode(int fd, const termios& saved);
+// Sets a mode: one saved by enter_raw_mode, or the raw one again. Only
+// tcsetattr: a signal handler may call it.
+bool set_mode(int fd, const termios& mode);
 
 }  // namespace emu

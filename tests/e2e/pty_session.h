@@ -59,6 +59,9 @@ class PtySession {
   void send_signal(int signal);
   // Resizes the terminal and its emulated screen; the program gets SIGWINCH.
   void resize(int cols, int rows);
+  // Puts bytes on the emulated screen as another program on the same
+  // terminal would (a shell's message, a clear), unseen by the program.
+  void show(std::string_view bytes) { screen_.feed(bytes); }
 
   // The terminal's settings before the program started, and now.
   const TerminalModes& modes_before() const { return process_.modes_before(); }

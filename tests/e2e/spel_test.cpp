@@ -20,7 +20,6 @@ namespace {
 using namespace game;
 
 const std::string kScoreTekst = "aantal gesprokkelde bonussen bedraagt ";
-const std::string kBedankt = "bedankt voor het meespelen";
 
 struct Cel {
   int col, row;
@@ -50,19 +49,6 @@ std::set<Cel> walls(const TerminalScreen& screen) {
     for (int col = kSpeelveld.left; col <= kSpeelveld.right; ++col)
       if (screen.cell(col, row).text == kBlok) w.insert(Cel{col, row});
   return w;
-}
-
-// Starts the game and waits until both movers have blinked and stand at
-// their start cells: the moment the first pass runs.
-bool wait_for_play(PtySession& s) {
-  const bool blinking = s.wait_until([&] {
-    const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
-    return c.text == kSchild && c.fg == kLichtrood;
-  });
-  if (!blinking) return false;
-  s.run_for(1300ms);
-  const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
-  return c.text == kSchildpad && c.fg == kLichtrood;
 }
 
 // The closing screen: both score lines and the farewell, nothing else.
@@ -106,10 +92,6 @@ Afsluiting closing_screen(const TerminalScreen& screen) {
       slot.problems.push_back("row " + std::to_string(row) + " not blank: " + line);
   }
   return slot;
-}
-
-bool closing_shown(const TerminalScreen& screen) {
-  return screen.text(14, 23, static_cast<int>(kBedankt.size())) == kBedankt;
 }
 
 void expect_terminal_given_back(PtySession& s) {

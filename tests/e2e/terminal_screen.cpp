@@ -141,7 +141,8 @@ Cell TerminalScreen::cell(int col, int row) const {
   out.fg = palette_index(screen_, raw.fg, true);
   out.bg = palette_index(screen_, raw.bg, false);
   // Reverse video shows the colours swapped; report what is seen.
-  if (raw.attrs.reverse) std::swap(out.fg, out.bg);
+  out.reverse = raw.attrs.reverse != 0;
+  if (out.reverse) std::swap(out.fg, out.bg);
   return out;
 }
 
@@ -168,6 +169,21 @@ Cursor TerminalScreen::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return Cursor{pos.col, pos.row, cursor_visible_};
+}
+
+Pen TerminalScreen::pen() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  VTermValue value{};
+  Pen pen;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  pen.fg = palette_index(screen_, value.color, true);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  pen.bg = palette_index(screen_, value.color, false);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+  pen.bold = value.boolean != 0;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+  pen.reverse = value.boolean != 0;
+  return pen;
 }
 
 }  // namespace e2e

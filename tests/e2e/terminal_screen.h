@@ -19,12 +19,30 @@ struct Cell {
   std::string text;  // the character as UTF-8; a blank for an empty cell
   int fg = kDefaultColour;
   int bg = kDefaultColour;
+  bool reverse = false;  // shown in reverse video (fg and bg are as seen)
+
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return a.text == b.text && a.fg == b.fg && a.bg == b.bg && a.reverse == b.reverse;
+  }
+  friend bool operator!=(const Cell& a, const Cell& b) { return !(a == b); }
 };
 
 struct Cursor {
   int col = 0;
   int row = 0;
   bool visible = true;
+};
+
+// The attributes the next character written would take.
+struct Pen {
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+  bool bold = false;
+  bool reverse = false;
+
+  bool is_default() const {
+    return fg == kDefaultColour && bg == kDefaultColour && !bold && !reverse;
+  }
 };
 
 class TerminalScreen {
@@ -56,6 +74,7 @@ class TerminalScreen {
   std::string dump() const;
 
   Cursor cursor() const;
+  Pen pen() const;
 
  private:
   friend struct TerminalScreenCallbacks;  // libvterm's hooks, in the source file

@@ -36,6 +36,7 @@ TEST_P(TerminalScreenColour, ReadsBackAsPaletteIndex) {
   EXPECT_EQ(cell.text, "X");
   EXPECT_EQ(cell.fg, c.fg);
   EXPECT_EQ(cell.bg, c.bg);
+  EXPECT_EQ(cell.reverse, std::string(c.sgr).find("[7;") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,6 +104,20 @@ TEST(TerminalScreen, CursorPositionAndVisibility) {
   EXPECT_EQ(screen.cursor().col, 0);
   EXPECT_EQ(screen.cursor().row, 5);
   EXPECT_TRUE(screen.cursor().visible);
+}
+
+TEST(TerminalScreen, PenIsWhatTheNextCharacterTakes) {
+  TerminalScreen screen(80, 24);
+  EXPECT_TRUE(screen.pen().is_default());
+  screen.feed("\x1b[1;7;93;44m");
+  const Pen set = screen.pen();
+  EXPECT_EQ(set.fg, 11);
+  EXPECT_EQ(set.bg, 4);
+  EXPECT_TRUE(set.bold);
+  EXPECT_TRUE(set.reverse);
+  EXPECT_FALSE(set.is_default());
+  screen.feed("\x1b[0m");
+  EXPECT_TRUE(screen.pen().is_default());
 }
 
 TEST(TerminalScreen, RowsAndTextKeepBlanksDumpTrimsThem) {

@@ -1,7 +1,13 @@
-// Arbitrary bytes from a terminal, split over reads at arbitrary places.
-// Nothing may crash; every record delivered is a key event with a key code;
-// the output stays proportional to the input; and the keys and replies do
-// not depend on where the reads were split.
+// Arbitrary bytes from a terminal, read at arbitrary times and split over
+// reads at arbitrary places, with time passing in between. Nothing may
+// crash or hang; every record delivered is a well-formed key event; what
+// the decoder holds back stays within its cap; the output stays
+// proportional to the input; and the keys and replies do not depend on how
+// the bytes of one moment were split over reads.
+//
+// The input is a list of reads: a length byte, a time-step byte, then that
+// many bytes of terminal output (an empty read only lets the time pass).
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +19,10 @@
 
 namespace {
 
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
 bool same(const INPUT_RECORD& a, const INPUT_RECORD& b) {
   const KEY_EVENT_RECORD& x = a.Event.KeyEvent;
   const KEY_EVENT_RECORD& y = b.Event.KeyEvent;
@@ -21,37 +31,92 @@ bool same(const INPUT_RECORD& a, const INPUT_RECORD& b) {
          x.uChar.UnicodeChar == y.uChar.UnicodeChar && x.dwControlKeyState == y.dwControlKeyState;
 }
 
+constexpr DWORD kKnownState = SHIFT_PRESSED | LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED | CAPSLOCK_ON |
+                              NUMLOCK_ON | ENHANCED_KEY | RIGHT_ALT_PRESSED | RIGHT_CTRL_PRESSED |
+                              SCROLLLOCK_ON;
+
+void check_well_formed(const std::deque<INPUT_RECORD>& records, std::size_t from) {
+  for (std::size_t i = from; i < records.size(); ++i) {
+    const INPUT_RECORD& r = records[i];
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    check(r.EventType == KEY_EVENT);
+    check(k.wVirtualKeyCode >= 1 && k.wVirtualKeyCode <= 254);
+    check(k.bKeyDown == 0 || k.bKeyDown == 1);
+    check(k.wRepeatCount == 1);
+    check((k.dwControlKeyState & ~kKnownState) == 0);
+  }
+}
+
+void check_state(emu::KeyDecoder& d) {
+  check(d.pending() <= emu::kMaxSequence);
+  const int sig = d.take_signal();
+  check(sig == 0 || sig == SIGINT || sig == SIGTSTP || sig == SIGQUIT);
+}
+
+// From a few milliseconds, around the Escape wait, to seconds and to the
+// better part of the clock's range, which wraps.
+std::int32_t time_step(std::uint8_t b) {
+  if (b < 200) return b;
+  if (b < 250) return (b - 199) * 1000;
+  return 0x7FFFFFF0 - (255 - b);
+}
+
+std::int32_t later(std::int32_t now, std::int32_t step) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) +
+                                   static_cast<std::uint32_t>(step));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  // The first byte picks where the reads end; the rest is the terminal's.
-  const unsigned stride = 1 + data[0] % 7;
-  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-
-  emu::KeyDecoder whole(true);
-  std::deque<INPUT_RECORD> expected;
-  whole.feed(bytes, 0, expected);
-  whole.finish(expected);
-
-  emu::KeyDecoder split(true);
+  emu::KeyDecoder reads(true);       // each read as it came
+  emu::KeyDecoder one_by_one(true);  // the same bytes one at a time, at the same times
   std::deque<INPUT_RECORD> got;
+  std::deque<INPUT_RECORD> expected;
   std::string replies;
-  for (std::size_t at = 0, n = stride; at < bytes.size(); at += n, n = n % 5 + stride) {
-    split.feed(bytes.substr(at, n), 0, got);
-    replies += split.take_reply();
-  }
-  split.finish(got);
+  std::string expected_replies;
+  std::size_t bytes_in = 0;
+  std::int32_t now = static_cast<std::int32_t>(size * 2654435761u);
 
-  if (got.size() != expected.size() || replies != whole.take_reply()) std::abort();
-  // At most a key with two modifiers per byte (0x1e is Ctrl+Shift+6), and
-  // Escape for an ESC still pending at the end.
-  if (got.size() > 6 * bytes.size() + 2) std::abort();
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const KEY_EVENT_RECORD& k = got[i].Event.KeyEvent;
-    if (got[i].EventType != KEY_EVENT || k.wVirtualKeyCode == 0 || k.wRepeatCount != 1)
-      std::abort();
-    if (!same(got[i], expected[i])) std::abort();
+  std::size_t at = 0;
+  while (at + 2 <= size) {
+    const std::size_t length = std::min<std::size_t>(data[at] % 32, size - at - 2);
+    now = later(now, time_step(data[at + 1]));
+    const std::string_view read(reinterpret_cast<const char*>(data + at + 2), length);
+    at += 2 + length;
+    bytes_in += length;
+
+    const std::size_t before = got.size();
+    if (read.empty()) {
+      reads.advance(now, got);
+      one_by_one.advance(now, expected);
+    } else {
+      reads.feed(read, now, got);
+      for (std::size_t i = 0; i < read.size(); ++i)
+        one_by_one.feed(read.substr(i, 1), now, expected);
+    }
+    check_well_formed(got, before);
+    check_state(reads);
+    check_state(one_by_one);
+    replies += reads.take_reply();
+    expected_replies += one_by_one.take_reply();
   }
+  const std::size_t before = got.size();
+  reads.finish(got);
+  one_by_one.finish(expected);
+  check_well_formed(got, before);
+  check_state(reads);
+  replies += reads.take_reply();
+  expected_replies += one_by_one.take_reply();
+
+  check(got.size() == expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) check(same(got[i], expected[i]));
+  check(replies == expected_replies);
+  // At most a key with its three modifiers, pressed and let go, per byte;
+  // and one pending Escape settled at the end.
+  check(got.size() <= 8 * bytes_in + 2);
+  // At most one switch-on of the keyboard protocol (eleven bytes) per offer
+  // of it, which takes four bytes or more.
+  check(replies.size() <= 3 * bytes_in);
   return 0;
 }

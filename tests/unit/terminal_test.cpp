@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,42 +19,16 @@
 #include "emu/input_reader.h"
 #include "emu/test_hooks.h"
 #include "support/cells.h"
+#include "support/pty_pair.h"
 
 namespace {
 
 using cells::draw;
 using emu::Console;
 
-// Everything that is ready on fd, waiting a little for more.
-std::string drain(int fd) {
-  std::string got;
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
-    char bytes[4096];
-    const ssize_t n = read(fd, bytes, sizeof bytes);
-    if (n <= 0) break;
-    got.append(bytes, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-struct Pty {
-  Pty(int cols, int rows) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(cols);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(slave, TIOCSWINSZ, &size);
-  }
-  ~Pty() {
-    close(slave);
-    close(master);
-  }
-  int master = -1;
-  int slave = -1;
-};
+using pty::drain;
+using pty::same_mode;
+using Pty = pty::Pair;
 
 // Gives the terminal back even when a test fails half-way.
 struct Attached {
@@ -64,16 +39,13 @@ struct Attached {
   }
 };
 
-bool same_mode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
 struct Window {
   int cols;
   int rows;
   int width;
   int height;
+  const char* notice;  // after each frame while the window is too small
+  const char* erase;   // of the notice, at the end
   friend std::ostream& operator<<(std::ostream& o, const Window& w) {
     return o << w.cols << "x" << w.rows;
   }
@@ -109,14 +81,14 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     const std::string frame = drain(pty.master);
     // Input and output are one terminal here: the keyboard query comes first.
     const std::string query = emu::InputReader(pty.slave, true).start_sequence();
-    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\033D  \x1b[93mA\x1b[?25l");
+    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\033D  \x1b[93mA\x1b[?25l" + w.notice);
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
 
     draw(console.screen(), 3, 1, "b", 0x0E);
     console.screen().set_cursor_position(4, 5);
     emu::terminal::finish();
-    EXPECT_EQ(drain(pty.master), "b\x1b[3H\x1b[0m\x1b[?25h")
+    EXPECT_EQ(drain(pty.master), "b" + std::string(w.erase) + "\x1b[3H\x1b[0m\x1b[?25h")
         << "last frame, the cursor below it, shown";
     EXPECT_FALSE(console.input_may_come()) << "detached";
   }
@@ -125,13 +97,22 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
   EXPECT_TRUE(same_mode(after, before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TerminalOnAPty,
-                         ::testing::Values(Window{70, 33, 70, 33},    // the window's size
-                                           Window{40, 10, 66, 31}));  // never below the board
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TerminalOnAPty,
+    ::testing::Values(Window{70, 33, 70, 33, "", ""},  // the window's size
+                                                       // Never below the board; the notice in
+                                                       // reverse video between a save and a restore
+                                                       // of the cursor, clear of the last column.
+                      Window{40, 10, 66, 31,
+                             "\0337\x1b[10H\x1b[0m\x1b[2K\x1b[7m"
+                             "Venster te klein: vergroot tot 66 x 31 \0338",
+                             "\x1b[10H\x1b[0m\x1b[2K"}));
 
-// Where the terminal's cursor is left for the shell, in a 20 x 6 window.
+// Where the terminal's cursor is left for the shell.
 struct Park {
   const char* what;
+  int cols;
+  int rows;
   int cursor_x;
   int cursor_y;
   bool visible;
@@ -143,7 +124,7 @@ class TerminalPark : public ::testing::TestWithParam<Park> {};
 
 TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
   const Park& p = GetParam();
-  Pty pty(20, 6);
+  Pty pty(p.cols, p.rows);
   ASSERT_GE(pty.slave, 0);
   Attached attached(pty.slave, pty.slave);
   Console& console = Console::instance();
@@ -153,18 +134,68 @@ TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
   console.on_clock_read(console.now_ms());
   drain(pty.master);
   emu::terminal::finish();
-  EXPECT_EQ(drain(pty.master), std::string(p.expected) + "\x1b[0m\x1b[?25h");
+  // In a window too small for the board, the notice on its last row goes first.
+  const std::string notice_off = p.rows < 31 ? "\x1b[6H\x1b[0m\x1b[2K" : "";
+  EXPECT_EQ(drain(pty.master), notice_off + p.expected + "\x1b[0m\x1b[?25h");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TerminalPark,
-    ::testing::Values(Park{"VisibleCursorInView", 4, 3, true, 5, "\x1b[4;5H"},
-                      Park{"HiddenCursor", 4, 3, false, 2, "\x1b[4H"},
-                      Park{"VisibleCursorOutOfView", 30, 2, true, 1, "\x1b[3H"},
-                      Park{"EmptyScreen", 4, 3, false, -1, "\x1b[H"},
+    ::testing::Values(Park{"VisibleCursorInView", 20, 6, 4, 3, true, 4, "\x1b[4;5H"},
+                      Park{"HiddenCursor", 20, 6, 4, 3, false, 2, "\x1b[4H"},
+                      Park{"VisibleCursorOutOfView", 20, 6, 30, 2, true, 1, "\x1b[3H"},
+                      Park{"VisibleCursorUnderTheNotice", 20, 6, 2, 5, true, 1, "\x1b[3H"},
+                      Park{"EmptyScreen", 20, 6, 4, 3, false, -1, "\x1b[H"},
+                      Park{"PictureDownToTheNotice", 20, 6, 4, 3, false, 4, "\x1b[6H"},
                       // The tty turns LF into CR LF.
-                      Park{"PictureDownToTheLastRow", 4, 3, false, 5, "\x1b[0m\x1b[6H\r\n"}),
+                      Park{"PictureDownToTheLastRow", 66, 31, 4, 3, false, 30,
+                           "\x1b[0m\x1b[31H\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// After each resize, in this order: the window, and how the next frame
+// must end (the notice while the window is too small).
+struct Resize {
+  int cols;
+  int rows;
+  bool clears;  // a window of one row has no room for anything but the notice
+  const char* ends_with;
+};
+
+TEST(Terminal, AResizeRepaintsInFullAtTheNewSizeWhileTheBufferKeepsItsSize) {
+  Pty pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  Attached attached(pty.slave, pty.slave);
+  Console& console = Console::instance();
+  console.screen().set_cursor_info(25, false);
+  draw(console.screen(), 2, 1, "A", 0x0E);
+  console.on_clock_read(console.now_ms());
+  drain(pty.master);
+
+  const Resize steps[] = {
+      {40, 10, true,
+       "\0337\x1b[10H\x1b[0m\x1b[2K\x1b[7mVenster te klein: vergroot tot 66 x 31 \0338"},
+      {100, 40, true, "\033D  \x1b[93mA\x1b[?25l"},
+      {12, 1, false, "\0337\x1b[H\x1b[0m\x1b[2K\x1b[7mVenster te \0338"},
+      {66, 31, true, "\033D  \x1b[93mA\x1b[?25l"},
+  };
+  for (const Resize& step : steps) {
+    SCOPED_TRACE(std::to_string(step.cols) + "x" + std::to_string(step.rows));
+    pty.resize(step.cols, step.rows);
+    raise(SIGWINCH);
+    console.on_input_poll();
+    const std::string frame = drain(pty.master);
+    if (step.clears) {
+      EXPECT_EQ(frame.find("\x1b[0;40m\x1b[H\x1b[2J"), 0u) << "a full repaint: " << frame;
+    }
+    const std::string end = step.ends_with;
+    EXPECT_TRUE(frame.size() >= end.size() && frame.substr(frame.size() - end.size()) == end)
+        << frame;
+    EXPECT_EQ(console.screen().width(), 70);
+    EXPECT_EQ(console.screen().height(), 33);
+    console.on_input_poll();
+    EXPECT_EQ(drain(pty.master), "") << "one repaint per resize";
+  }
+}
 
 TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) {
   int in[2];

@@ -1,0 +1,54 @@
+// The signals that concern a program drawing on a terminal: the ones that
+// end it, the ones that stop and continue it, and the window's resize.
+//
+// Handlers run in the middle of whatever the program was doing, so each one
+// calls only async-signal-safe functions, keeps its state in plain static
+// storage and leaves errno as it found it:
+//  - SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, and the faults SIGSEGV,
+//    SIGBUS, SIGFPE, SIGILL, SIGABRT: `leave`, then the disposition found at
+//    install time again (the default one, unless a runtime such as a
+//    sanitizer had put its own there), and the signal once more, so that
+//    the process ends with the signal's own status;
+//  - SIGTSTP: `leave`, then the process stops as by default; when it
+//    continues, `resume`;
+//  - SIGCONT (after any stop, also one that could not be caught): `resume`
+//    if it was `leave` that stopped it, and a flag for the program to pick
+//    up (take_continued);
+//  - SIGWINCH: a flag (take_window_changed).
+// A signal found ignored at install time stays ignored, as a shell asked.
+#pragma once
+
+#include <signal.h>
+
+namespace emu::signals {
+
+struct Actions {
+  void (*leave)() = nullptr;   // give the terminal back
+  void (*resume)() = nullptr;  // take it again after a stop
+};
+
+// Installs the handlers; `window` adds the one for SIGWINCH. The actions
+// must be async-signal-safe.
+void install(const Actions& actions, bool window);
+// Puts back what was there before install. Does nothing when not installed.
+void remove();
+bool installed();
+
+// True once after each SIGCONT, and after each SIGWINCH.
+bool take_continued();
+bool take_window_changed();
+
+// Blocks every signal that install handles for as long as it lives, so that
+// no handler runs while the state it reads is being changed.
+class Blocked {
+ public:
+  Blocked();
+  ~Blocked();
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace emu::signals

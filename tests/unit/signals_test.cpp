@@ -1,0 +1,71 @@
+// The signal handlers on their own, with actions that count their calls.
+#include "emu/signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace {
+
+namespace signals = emu::signals;
+
+int left = 0;
+int resumed = 0;
+
+class Signals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    left = 0;
+    resumed = 0;
+    signals::Actions actions;
+    actions.leave = [] { ++left; };
+    actions.resume = [] { ++resumed; };
+    signals::install(actions, true);
+  }
+  void TearDown() override { signals::remove(); }
+};
+
+TEST_F(Signals, AResizeAndAContinueAreEachTakenOnce) {
+  EXPECT_FALSE(signals::take_window_changed());
+  EXPECT_FALSE(signals::take_continued());
+  raise(SIGWINCH);
+  raise(SIGWINCH);
+  EXPECT_TRUE(signals::take_window_changed());
+  EXPECT_FALSE(signals::take_window_changed());
+  EXPECT_FALSE(signals::take_continued());
+  raise(SIGCONT);
+  EXPECT_TRUE(signals::take_continued());
+  EXPECT_FALSE(signals::take_continued());
+  EXPECT_EQ(resumed, 0) << "nothing to take again without a stop before";
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(Signals, BlockedHoldsSignalsBackUntilItEnds) {
+  {
+    const signals::Blocked blocked;
+    raise(SIGWINCH);
+    EXPECT_FALSE(signals::take_window_changed());
+  }
+  EXPECT_TRUE(signals::take_window_changed());
+}
+
+TEST_F(Signals, RemovePutsBackWhatWasThere) {
+  EXPECT_TRUE(signals::installed());
+  signals::remove();
+  EXPECT_FALSE(signals::installed());
+  struct sigaction found {};
+  sigaction(SIGWINCH, nullptr, &found);
+  EXPECT_EQ(found.sa_handler, SIG_DFL);
+  raise(SIGWINCH);  // ignored by default
+  EXPECT_FALSE(signals::take_window_changed());
+}
+
+TEST_F(Signals, TheWindowHandlerOnlyWhenAskedFor) {
+  signals::install(signals::Actions{}, false);
+  struct sigaction found {};
+  sigaction(SIGWINCH, nullptr, &found);
+  EXPECT_EQ(found.sa_handler, SIG_DFL);
+  sigaction(SIGCONT, nullptr, &found);
+  EXPECT_NE(found.sa_handler, SIG_DFL);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Signals while the console is attached to a terminal, in a child process
+// on a pseudo-terminal: whatever ends or stops the child, the terminal is
+// given back as it was found, and the child ends with the signal's status.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "emu/console.h"
+#include "emu/terminal.h"
+#include "emu/test_hooks.h"
+#include "support/cells.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+using emu::Console;
+using namespace std::chrono_literals;
+
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
+                            SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+
+// The frame every child shows first, in a 70 x 33 window, and what gives
+// the terminal back after it: the cursor to the row below the picture,
+// colours reset, cursor shown.
+constexpr const char* kFrameEnd = "\x1b[93mA\x1b[?25l";
+constexpr const char* kGivenBack = "\x1b[3H\x1b[0m\x1b[?25h";
+
+void show_frame() {
+  Console& console = Console::instance();
+  console.screen().set_cursor_info(25, false);
+  cells::draw(console.screen(), 2, 1, "A", 0x0E);
+  console.on_input_poll();
+}
+
+// Bytes passed between the test and its child, one at a time, to say
+// "ready" or "go on".
+class Channel {
+ public:
+  Channel() {
+    if (pipe(up_) != 0 || pipe(down_) != 0) ADD_FAILURE() << "pipe";
+  }
+  ~Channel() {
+    for (int fd : {up_[0], up_[1], down_[0], down_[1]}) close(fd);
+  }
+  void tell_parent() const { (void)!write(up_[1], "u", 1); }
+  void wait_for_parent() const {
+    char c;
+    (void)!read(down_[0], &c, 1);
+  }
+  void tell_child() const { (void)!write(down_[1], "d", 1); }
+  bool wait_for_child() const {
+    pollfd p{up_[0], POLLIN, 0};
+    if (poll(&p, 1, 5000) != 1) return false;
+    char c;
+    return read(up_[0], &c, 1) == 1;
+  }
+
+ private:
+  int up_[2] = {-1, -1};
+  int down_[2] = {-1, -1};
+};
+
+// Runs `body` in a child process with a process group of its own (one a
+// stop can stop) and the default dispositions, as a shell starts a job; the
+// child exits with what `body` returns.
+pid_t in_child(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (const int sig : kHandled) signal(sig, SIG_DFL);
+  _exit(body());
+}
+
+// waitpid with a deadline; a child that outlives it is killed.
+int wait_status(pid_t pid, int options = 0) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  int status = 0;
+  while (waitpid(pid, &status, options | WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the child did not end or stop";
+      return status;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return status;
+}
+
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A mode in which raw mode differs from the one found in every flag it
+// changes.
+termios cooked(int fd) {
+  termios mode = pty::mode_of(fd);
+  mode.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
+  mode.c_iflag |= IXON | ICRNL;
+  tcsetattr(fd, TCSANOW, &mode);
+  return pty::mode_of(fd);
+}
+
+// Whether something (a sanitizer's runtime) handles `sig` before the
+// console does; a fault then ends the process its way.
+bool runtime_handles(int sig) {
+  struct sigaction found {};
+  sigaction(sig, nullptr, &found);
+  return (found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL;
+}
+
+struct Ending {
+  const char* name;
+  int signal;
+};
+
+class EndingSignal : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
+  const int sig = GetParam().signal;
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  const pid_t pid = in_child([&] {
+    emu::terminal::attach(pty.slave, pty.slave);
+    show_frame();
+    kill(getpid(), sig);
+    return 99;
+  });
+  const int status = wait_status(pid);
+  const std::string out = pty::drain(pty.master);
+  if (runtime_handles(sig)) {
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+  }
+  EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << out;
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(Ending{"Interrupt", SIGINT},
+                                           Ending{"Terminate", SIGTERM}, Ending{"HangUp", SIGHUP},
+                                           Ending{"Quit", SIGQUIT}, Ending{"BrokenPipe", SIGPIPE},
+                                           Ending{"Segfault", SIGSEGV}, Ending{"Abort", SIGABRT},
+                                           Ending{"BusError", SIGBUS},
+                                           Ending{"ArithmeticError", SIGFPE},
+                                           Ending{"IllegalInstruction", SIGILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  const pid_t pid = in_child([&] {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    emu::terminal::attach(pty.slave, pty.slave);
+    show_frame();
+    *static_cast<volatile int*>(page) = 1;
+    return 99;
+  });
+  const int status = wait_status(pid);
+  const std::string out = pty::drain(pty.master);
+  if (runtime_handles(SIGSEGV)) {
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  }
+  EXPECT_NE(out.find(std::string(kFrameEnd) + kGivenBack), std::string::npos) << out;
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+}
+
+TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepaints) {
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  Channel channel;
+  const pid_t pid = in_child([&] {
+    emu::terminal::attach(pty.slave, pty.slave);
+    channel.tell_parent();
+    channel.wait_for_parent();
+    // The terminal's answer offering its keyboard protocol is on its way.
+    for (int i = 0; i < 100; ++i) {
+      Console::instance().on_input_poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    show_frame();
+    kill(getpid(), SIGTSTP);
+    Console::instance().on_input_poll();
+    channel.tell_parent();
+    channel.wait_for_parent();
+    emu::terminal::finish();
+    return 0;
+  });
+  ASSERT_TRUE(channel.wait_for_child());
+  pty::drain(pty.master);
+  const std::string offer = "\x1b[?0u";
+  ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
+  channel.tell_child();
+
+  int status = wait_status(pid, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  const std::string stopped = pty::drain(pty.master);
+  EXPECT_EQ(stopped.find("\x1b[>11u"), 0u) << "the protocol taken: " << stopped;
+  EXPECT_TRUE(ends_with(stopped, std::string(kFrameEnd) + kGivenBack + "\x1b[<u")) << stopped;
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before)) << "given back while stopped";
+
+  kill(pid, SIGCONT);
+  ASSERT_TRUE(channel.wait_for_child());
+  const std::string continued = pty::drain(pty.master);
+  EXPECT_EQ(continued.find("\x1b[>11u"), 0u) << "the protocol taken again: " << continued;
+  EXPECT_NE(continued.find("\x1b[0;40m\x1b[H\x1b[2J"), std::string::npos) << "a full repaint";
+  EXPECT_TRUE(ends_with(continued, kFrameEnd)) << continued;
+  EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
+
+  channel.tell_child();
+  status = wait_status(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\x1b[<u"));
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+}
+
+TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const pid_t pid = in_child([&] {
+    signal(SIGHUP, SIG_IGN);
+    emu::terminal::attach(pty.slave, pty.slave);
+    show_frame();
+    kill(getpid(), SIGHUP);
+    emu::terminal::finish();
+    return 0;
+  });
+  const int status = wait_status(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const std::string out = pty::drain(pty.master);
+  EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << "given back once: " << out;
+}
+
+bool has_handler(int sig) {
+  struct sigaction found {};
+  sigaction(sig, nullptr, &found);
+  return (found.sa_flags & SA_SIGINFO) || (found.sa_handler != SIG_DFL);
+}
+
+TEST(TerminalSignals, HandlersOnlyWhileATerminalIsAttached) {
+  ASSERT_FALSE(has_handler(SIGINT));
+  ASSERT_FALSE(has_handler(SIGWINCH));
+  {
+    pty::Pair pty(70, 33);
+    ASSERT_GE(pty.slave, 0);
+    emu::terminal::attach(pty.slave, pty.slave);
+    EXPECT_TRUE(has_handler(SIGINT));
+    EXPECT_TRUE(has_handler(SIGTSTP));
+    EXPECT_TRUE(has_handler(SIGWINCH));
+    emu::terminal::finish();
+    EXPECT_FALSE(has_handler(SIGINT)) << "put back as found";
+    EXPECT_FALSE(has_handler(SIGWINCH));
+  }
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  emu::terminal::attach(in[0], out[1]);
+  EXPECT_FALSE(has_handler(SIGINT)) << "nothing to give back without a terminal";
+  emu::terminal::finish();
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+  emu::test::reset_console(80, 40);
+}
+
+}  // namespace
