@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ std::vector<int> read_codes(const std::string& path) {
 class KeysProbe : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/keys_probe_XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "keys_probe_XXXXXX").string();
+    const int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
     close(fd);
     path_ = name;
