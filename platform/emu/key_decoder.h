@@ -41,9 +41,11 @@ constexpr std::int32_t kEscapeWaitMs = 50;
 // then a key cannot be that quick.
 constexpr std::int32_t kBurstMs = 2;
 // How soon the same key must come again to be the terminal repeating a
-// held key. Terminals repeat 25 to 33 times a second by default (30 to 40
-// ms apart), and the fastest setting of common desktops is 15 ms; a person
-// tapping one key again takes 80 ms or more.
+// held key. Keyboards repeat a held key 25 to 33 times a second by default
+// (30 to 40 ms apart); a person tapping one key again and again manages
+// about ten taps a second (100 ms apart). The first repeat comes only after
+// the repeat delay (a quarter to two thirds of a second), so a held key
+// starts as a tap: press, release, and then the repeats.
 constexpr std::int32_t kRepeatGapMs = 50;
 // The longest sequence kept; longer ones are dropped whole. Strings are
 // never kept, whatever their length.
