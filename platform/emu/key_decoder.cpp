@@ -221,9 +221,14 @@ void KeyDecoder::escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_R
     return;
   }
   state_ = State::Ground;
-  if (b == kEsc || b >= 0x80) {
+  if (b == kEsc || (b >= 0x80 && !introducer_burst_)) {
     // Escape, then the next byte on its own.
     tap(kEscapeKey, 0, escape_at_, out);
+    ground(b, now_ms, out);
+    return;
+  }
+  if (b >= 0x80) {
+    // Alt with a character beyond ASCII, which has no key (see ground).
     ground(b, now_ms, out);
     return;
   }

@@ -174,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
              "a\xe2\x82\xac\xf0\x9f\x98\x80"
              "b",
              tap('A') + tap('B')},
+        Case{"AltWithTextBeyondAsciiIsNoKey",
+             "\x1b\xc3\xa9"
+             "a",
+             tap('A')},
         Case{"StrayContinuationBytesDropped",
              "\x80\xbf"
              "a\xff",
@@ -344,22 +348,25 @@ TEST(KeyDecoder, TimeMayWrapAround) {
 TEST(KeyDecoder, EscapeAndAKeyAreAltOnlyInOneBurst) {
   struct Row {
     std::int32_t gap;
-    std::vector<int> codes;
+    bool alt;
   };
   for (const Row& row : {
-           Row{0, with(kAlt, tap('E'))},
-           Row{emu::kBurstMs, with(kAlt, tap('E'))},
-           Row{emu::kBurstMs + 1, tap(kEscape) + tap('E')},
-           Row{20, tap(kEscape) + tap('E')},
-           Row{emu::kEscapeWaitMs - 1, tap(kEscape) + tap('E')},
-           Row{emu::kEscapeWaitMs, tap(kEscape) + tap('E')},
+           Row{0, true},
+           Row{emu::kBurstMs, true},
+           Row{emu::kBurstMs + 1, false},
+           Row{20, false},
+           Row{emu::kEscapeWaitMs - 1, false},
+           Row{emu::kEscapeWaitMs, false},
        }) {
     KeyDecoder d;
     Records out;
     d.feed("\x1b", 100, out);
     d.feed("e", 100 + row.gap, out);
+    d.feed("\x1b", 200, out);
+    d.feed("\xc3\xa9", 200 + row.gap, out);  // é, which has no key
     d.advance(1000, out);
-    EXPECT_EQ(codes(out), row.codes) << "e " << row.gap << " ms after ESC";
+    EXPECT_EQ(codes(out), row.alt ? with(kAlt, tap('E')) : tap(kEscape) + tap('E') + tap(kEscape))
+        << "the key " << row.gap << " ms after ESC";
   }
 }
 
