@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
   libvterm-dev pkg-config)
 # The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3)
+# The packages: made (dpkg-shlibdeps, file), checked (lintian, man, unzip).
+packages+=(dpkg-dev file lintian man-db unzip)
 ensure_packages "${packages[@]}"
 
 cmake --workflow --preset default
@@ -15,6 +17,11 @@ cmake --workflow --preset default
 ctest --preset soak
 # The same toolkit and game tests built for Windows, run under Wine.
 cmake --workflow --preset windows
+# The Debian package, the .tar.gz and the Windows .zip, checked as a player
+# uses them.
+cmake --workflow --preset package
+cmake --workflow --preset package-windows
+scripts/check_packages.sh
 cmake --workflow --preset sanitize
 # Bounded runs of every fuzz target.
 cmake --workflow --preset fuzz
