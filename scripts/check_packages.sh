@@ -59,9 +59,10 @@ echo "no errors, warnings, notes or pedantic remarks"
 
 step "$tgz"
 tar -tzvf "$tgz"
+listing=$(tar -tzf "$tgz")
 for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/doc/versie4-oef4/README.md \
   share/doc/versie4-oef4/LICENSE; do
-  tar -tzf "$tgz" | grep -qx "[^/]*/$f" || { echo "missing from $tgz: $f" >&2; exit 1; }
+  grep -qx "[^/]*/$f" <<<"$listing" || { echo "missing from $tgz: $f" >&2; exit 1; }
 done
 
 step "$zip"
