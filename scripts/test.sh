@@ -7,6 +7,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
   libvterm-dev pkg-config)
 # The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3)
+# Real terminals on a virtual X server, keys typed through it; kitty draws
+# with OpenGL, here Mesa's software renderer.
+packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
