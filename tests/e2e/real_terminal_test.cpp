@@ -100,6 +100,9 @@ const std::vector<KeyRow> kKittyRows = {
     {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
     {"Shift alone", {tap("Shift_L")}, {16, -16}, {}, {}},
     {"a keypad key", {tap("KP_Add")}, {107, -107}, {}, {}},
+    // The X tool turns Num Lock on for it, and leaves it on: from here on
+    // kitty sends the lock among the modifiers of every key.
+    {"keypad 1", {tap("KP_1")}, {144, 97, -144, -97}, {}, {}},
     {"a held arrow", {hold("Up")}, {38}, {38}, {-38}},
     {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
@@ -111,6 +114,7 @@ const std::vector<KeyRow> kXtermRows = {
     {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
     {"Shift alone", {tap("Shift_L")}, {}, {}, {}},
     {"a keypad key, sent as '+'", {tap("KP_Add")}, {16, 187, -187, -16}, {}, {}},
+    {"keypad 1 with Num Lock, sent as '1'", {tap("KP_1")}, {49, -49}, {}, {}},
     {"a held arrow", {hold("Up")}, {38, -38}, {38, -38}, {}},
     {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
