@@ -167,6 +167,8 @@ struct Terminal {
   const std::vector<KeyRow>* rows;
 };
 
+void PrintTo(const Terminal& t, std::ostream* out) { *out << name_of(t.kind); }
+
 class RealTerminalKeys : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
