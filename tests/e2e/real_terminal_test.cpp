@@ -431,7 +431,7 @@ TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
   SKIP_WITHOUT(TerminalKind::kKitty);
   XTerminal t(TerminalKind::kKitty, GAME_BINARY, {}, kCols, kRows);
 
-  // Both movers have blinked: the second stands on its start cell.
+  // The whole board, and the second mover at its start cell: the blinks under way.
   std::optional<Shown> board;
   ASSERT_TRUE(wait_for(
       [&] {
@@ -441,6 +441,9 @@ TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
       },
       60s))
       << board->screen->dump();
+  // Its last blink may still run: after it the first pass comes.
+  pause(1300ms);
+  board = read_screen(t);
   const TerminalScreen& screen = *board->screen;
   const std::vector<std::string> problems = layout_problems(screen, board->width);
   EXPECT_TRUE(problems.empty()) << problems.size() << " cells wrong, the first:\n"
