@@ -115,7 +115,10 @@ const std::vector<KeyRow> kXtermRows = {
     {"Shift alone", {tap("Shift_L")}, {}, {}, {}},
     {"a keypad key, sent as '+'", {tap("KP_Add")}, {16, 187, -187, -16}, {}, {}},
     {"keypad 1 with Num Lock, sent as '1'", {tap("KP_1")}, {49, -49}, {}, {}},
-    {"a held arrow", {hold("Up")}, {38, -38}, {38, -38}, {}},
+    // The delay before the server repeats is longer than the toolkit's gap
+    // for repeats: the first press is let go on its own, the repeats after
+    // it are one held key.
+    {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}},
     {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
 
