@@ -202,7 +202,6 @@ TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) 
   int out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
-  close(in[1]);
   fcntl(out[0], F_SETFL, O_NONBLOCK);
   {
     Attached attached(in[0], out[1]);
@@ -214,8 +213,11 @@ TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) 
     console.on_clock_read(console.now_ms());
     console.on_input_poll();
     EXPECT_EQ(drain(out[0]), "");
+    EXPECT_TRUE(console.input_may_come()) << "the pipe is still open";
+    close(in[1]);
+    console.on_clock_read(console.now_ms() + 1);
     EXPECT_FALSE(console.input_may_come()) << "the pipe has ended";
-    emu::terminal::finish();
+    EXPECT_EQ(emu::terminal::finish(), 0);
     EXPECT_EQ(drain(out[0]), "\n\n\n        Legende:\n\n  ▓¤\n");
   }
   close(in[0]);
