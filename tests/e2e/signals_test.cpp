@@ -314,6 +314,9 @@ TEST(GameStop, AStoppedGameThatIsKilledEnds) {
   const auto took = std::chrono::steady_clock::now() - sent;
   EXPECT_TRUE(status.killed_by(SIGTERM)) << status << "\n" << s.screen().dump();
   EXPECT_LT(took, 1s);
+  RecordProperty(
+      "ms_to_end",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_FALSE(says_stopped(s, 2)) << "stopped again:\n" << s.screen().dump();
   expect_given_back(s);
 }
