@@ -5,13 +5,6 @@
 #include <iostream>
 
 namespace emu {
-namespace {
-
-// A console with no terminal behind it is the size of a default window.
-constexpr int kDefaultWidth = 80;
-constexpr int kDefaultHeight = 25;
-
-}  // namespace
 
 Console& Console::instance() {
   static Console* console = new Console;
@@ -40,6 +33,7 @@ void Console::resize(int width, int height) {
 void Console::on_input_poll() {
   pump_input();
   if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
+  if (input_.empty() && !input_open_ && frontend_.input_over) frontend_.input_over(frontend_.self);
 }
 
 std::int32_t Console::now_ms() {

@@ -20,6 +20,10 @@ namespace emu {
 constexpr int kMinWidth = 66;
 constexpr int kMinHeight = 31;
 
+// A console with no window behind it has the size of a default window.
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 25;
+
 // The console calls that can be made to fail on purpose from tests.
 enum class Call {
   SetConsoleCursorPosition,
@@ -46,6 +50,8 @@ struct Frontend {
   // (end of file on a pipe, a closed terminal).
   bool (*pump_input)(void* self) = nullptr;
   void (*present)(void* self) = nullptr;  // mirror the buffer if dirty
+  // The program asked for a key, none is queued and none can ever come.
+  void (*input_over)(void* self) = nullptr;
 };
 
 class Console {
@@ -72,7 +78,7 @@ class Console {
   void detach() { frontend_ = Frontend{}; }
 
   // Called when the program polls input: brings in typed bytes and shows
-  // the buffer.
+  // the buffer; tells the frontend when the queue is empty for good.
   void on_input_poll();
   // False when nothing can ever add to the input queue again.
   bool input_may_come() const { return frontend_.pump_input != nullptr && input_open_; }

@@ -8,8 +8,15 @@ namespace emu {
 
 // Writes all of `bytes`, going on after a partial write or an interrupted
 // one, and waiting for room when the descriptor is non-blocking. Returns
-// false when the descriptor fails. Uses only write and poll, so a signal
-// handler may call it.
+// false when the descriptor fails; errno says why. Uses only write and poll,
+// so a signal handler may call it.
 bool write_all(int fd, std::string_view bytes);
+
+// Writes what the descriptor takes within `patience_ms` and drops the rest:
+// for a signal handler, which must never wait for ever on a terminal that
+// stopped reading. The descriptor is non-blocking for the while and then as
+// it was found (its flags are shared with every process that has it open).
+// True when all of `bytes` went out. Async-signal-safe.
+bool write_within(int fd, std::string_view bytes, int patience_ms);
 
 }  // namespace emu

@@ -5,30 +5,63 @@
 namespace emu::signals {
 namespace {
 
-enum class Kind { Ending, Fault, Stop, Continue, Window };
+enum class Kind { None, Ending, Fault, Stop, Continue, Window };
+
+// The signals whose default action ends the process, by name; the real-time
+// ones are added at install, as their range is known only at run time.
+constexpr int kEnding[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGUSR1,   SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL != SIGIO)
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// Those raised by the instruction that failed: they come again by themselves
+// when it runs again. SIGABRT is among them for its handler's sake (it runs on
+// the alternate stack), but is re-raised like any sent signal.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct Entry {
-  int signal;
-  Kind kind;
-  struct sigaction previous;
-  bool ours;
+  Kind kind = Kind::None;
+  struct sigaction previous {};
+  bool ours = false;
 };
 
-// Everything the handlers read, in plain static storage.
-Entry table[] = {
-    {SIGINT, Kind::Ending, {}, false},   {SIGTERM, Kind::Ending, {}, false},
-    {SIGHUP, Kind::Ending, {}, false},   {SIGQUIT, Kind::Ending, {}, false},
-    {SIGPIPE, Kind::Ending, {}, false},  {SIGSEGV, Kind::Fault, {}, false},
-    {SIGBUS, Kind::Fault, {}, false},    {SIGFPE, Kind::Fault, {}, false},
-    {SIGILL, Kind::Fault, {}, false},    {SIGABRT, Kind::Fault, {}, false},
-    {SIGTSTP, Kind::Stop, {}, false},    {SIGCONT, Kind::Continue, {}, false},
-    {SIGWINCH, Kind::Window, {}, false},
-};
+// Everything the handlers read, in plain static storage, by signal number.
+Entry table[NSIG];
 Actions actions;
 bool is_installed = false;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t window_changed = 0;
-volatile sig_atomic_t left_for_stop = 0;  // leave ran before a stop; resume is due
+
+Kind kind_of(int signal) {
+  for (const int s : kFaults)
+    if (s == signal) return Kind::Fault;
+  for (const int s : kEnding)
+    if (s == signal) return Kind::Ending;
+#ifdef SIGRTMIN
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return Kind::Ending;
+#endif
+  if (signal == SIGTSTP) return Kind::Stop;
+  if (signal == SIGCONT) return Kind::Continue;
+  if (signal == SIGWINCH) return Kind::Window;
+  return Kind::None;
+}
 
 // The signals that arrive from outside at any moment: held back while a
 // handler runs and while Blocked lives. The faults are not among them: a
@@ -36,27 +69,25 @@ volatile sig_atomic_t left_for_stop = 0;  // leave ran before a stop; resume is 
 sigset_t asynchronous() {
   sigset_t set;
   sigemptyset(&set);
-  for (const Entry& e : table)
-    if (e.kind != Kind::Fault) sigaddset(&set, e.signal);
+  for (int s = 1; s < NSIG; ++s) {
+    const Kind kind = kind_of(s);
+    if (kind != Kind::None && kind != Kind::Fault) sigaddset(&set, s);
+  }
   return set;
 }
 
-Entry* entry_for(int signal) {
-  for (Entry& e : table)
-    if (e.signal == signal) return &e;
-  return nullptr;
+// What a handler holds back: also the terminal's signals for a process in
+// the background, so that writing to the terminal or setting its modes goes
+// ahead rather than stopping it halfway.
+sigset_t while_handling() {
+  sigset_t set = asynchronous();
+  sigaddset(&set, SIGTTOU);
+  sigaddset(&set, SIGTTIN);
+  return set;
 }
 
 void put_back(int signal) {
-  if (Entry* e = entry_for(signal)) sigaction(signal, &e->previous, nullptr);
-}
-
-void resume_after_stop() {
-  if (left_for_stop) {
-    left_for_stop = 0;
-    if (actions.resume) actions.resume();
-  }
-  continued = 1;
+  if (signal > 0 && signal < NSIG) sigaction(signal, &table[signal].previous, nullptr);
 }
 
 void on_ending(int signal) {
@@ -79,12 +110,11 @@ void on_fault(int signal, siginfo_t* info, void*) {
   errno = saved;
 }
 
-void install_one(Entry& e, bool again);
+void install_one(int signal, bool again);
 
 void on_stop(int) {
   const int saved = errno;
   if (actions.leave) actions.leave();
-  left_for_stop = 1;
   struct sigaction stop_by_default {};
   stop_by_default.sa_handler = SIG_DFL;
   sigemptyset(&stop_by_default.sa_mask);
@@ -95,25 +125,26 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);
   raise(SIGTSTP);
   // Stopped in raise until SIGCONT; or not at all, where the system lets
-  // nobody stop (a process group that no shell controls).
+  // nobody stop (a process group that no shell controls). Whatever came
+  // meanwhile (a SIGTERM from the shell's kill) is held back until this
+  // handler returns.
   sigprocmask(SIG_BLOCK, &only_stop, nullptr);
-  if (Entry* e = entry_for(SIGTSTP)) install_one(*e, true);
-  resume_after_stop();
+  install_one(SIGTSTP, true);
+  continued = 1;
   errno = saved;
 }
 
-void on_continue(int) {
-  const int saved = errno;
-  resume_after_stop();
-  errno = saved;
-}
+void on_continue(int) { continued = 1; }
 
 void on_window(int) { window_changed = 1; }
 
-void install_one(Entry& e, bool again) {
+void install_one(int signal, bool again) {
+  Entry& e = table[signal];
   struct sigaction action {};
-  action.sa_mask = asynchronous();
+  action.sa_mask = while_handling();
   switch (e.kind) {
+    case Kind::None:
+      return;
     case Kind::Ending:
       action.sa_handler = on_ending;
       break;
@@ -136,7 +167,7 @@ void install_one(Entry& e, bool again) {
       action.sa_flags = SA_RESTART;
       break;
   }
-  sigaction(e.signal, &action, again ? nullptr : &e.previous);
+  sigaction(signal, &action, again ? nullptr : &e.previous);
 }
 
 }  // namespace
@@ -146,23 +177,27 @@ void install(const Actions& a, bool window) {
   actions = a;
   continued = 0;
   window_changed = 0;
-  left_for_stop = 0;
-  for (Entry& e : table) {
-    e.ours = false;
-    if (e.kind == Kind::Window && !window) continue;
-    if (sigaction(e.signal, nullptr, &e.previous) != 0) continue;
+  // First which signals are ours, so that every handler's mask holds back
+  // all the others.
+  for (int s = 1; s < NSIG; ++s) {
+    Entry& e = table[s];
+    e = Entry{};
+    e.kind = kind_of(s);
+    if (e.kind == Kind::None || (e.kind == Kind::Window && !window)) continue;
+    if (sigaction(s, nullptr, &e.previous) != 0) continue;
     const bool ignored = !(e.previous.sa_flags & SA_SIGINFO) && e.previous.sa_handler == SIG_IGN;
-    if (ignored) continue;
-    install_one(e, false);
-    e.ours = true;
+    e.ours = !ignored;
   }
+  for (int s = 1; s < NSIG; ++s)
+    if (table[s].ours) install_one(s, true);
   is_installed = true;
 }
 
 void remove() {
   if (!is_installed) return;
-  for (Entry& e : table) {
-    if (e.ours) sigaction(e.signal, &e.previous, nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    Entry& e = table[s];
+    if (e.ours) sigaction(s, &e.previous, nullptr);
     e.ours = false;
   }
   actions = Actions{};

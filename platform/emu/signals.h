@@ -4,18 +4,21 @@
 // Handlers run in the middle of whatever the program was doing, so each one
 // calls only async-signal-safe functions, keeps its state in plain static
 // storage and leaves errno as it found it:
-//  - SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, and the faults SIGSEGV,
-//    SIGBUS, SIGFPE, SIGILL, SIGABRT: `leave`, then the disposition found at
-//    install time again (the default one, unless a runtime such as a
-//    sanitizer had put its own there), and the signal once more, so that
-//    the process ends with the signal's own status;
-//  - SIGTSTP: `leave`, then the process stops as by default; when it
-//    continues, `resume`;
-//  - SIGCONT (after any stop, also one that could not be caught): `resume`
-//    if it was `leave` that stopped it, and a flag for the program to pick
-//    up (take_continued);
+//  - every signal whose default action ends the process (all but SIGKILL,
+//    which cannot be caught), among them the faults SIGSEGV, SIGBUS, SIGFPE,
+//    SIGILL and SIGABRT, and the real-time signals: `leave`, then the
+//    disposition found at install time again (the default one, unless a
+//    runtime such as a sanitizer had put its own there), and the signal once
+//    more, so that the process ends with the signal's own status;
+//  - SIGTSTP: `leave`, then the process stops as by default;
+//  - SIGCONT (after any stop, also one that could not be caught), and the
+//    return from a stop by SIGTSTP: a flag for the program to pick up
+//    (take_continued). Nothing touches the terminal there: the process may
+//    have been continued in the background, where it must leave it alone;
 //  - SIGWINCH: a flag (take_window_changed).
 // A signal found ignored at install time stays ignored, as a shell asked.
+// While a handler runs, SIGTTOU and SIGTTIN are held back too, so that
+// giving the terminal back from the background never stops the process.
 #pragma once
 
 #include <signal.h>
@@ -23,11 +26,10 @@
 namespace emu::signals {
 
 struct Actions {
-  void (*leave)() = nullptr;   // give the terminal back
-  void (*resume)() = nullptr;  // take it again after a stop
+  void (*leave)() = nullptr;  // give the terminal back
 };
 
-// Installs the handlers; `window` adds the one for SIGWINCH. The actions
+// Installs the handlers; `window` adds the one for SIGWINCH. The action
 // must be async-signal-safe.
 void install(const Actions& actions, bool window);
 // Puts back what was there before install. Does nothing when not installed.
@@ -38,8 +40,9 @@ bool installed();
 bool take_continued();
 bool take_window_changed();
 
-// Blocks every signal that install handles for as long as it lives, so that
-// no handler runs while the state it reads is being changed.
+// Blocks every signal that install handles, apart from the faults, for as
+// long as it lives, so that no handler runs while the state it reads is
+// being changed.
 class Blocked {
  public:
   Blocked();

@@ -1,9 +1,11 @@
 #include "terminal.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,11 +22,14 @@
 namespace emu::terminal {
 namespace {
 
-// A console without a terminal behind it has the size of a default window.
-constexpr int kDefaultCols = 80;
-constexpr int kDefaultRows = 25;
+// How long a signal handler waits for a terminal to take what gives it
+// back, per write, before it drops the rest: a terminal that stopped
+// reading must not keep the process from ending.
+constexpr int kHandlerPatienceMs = 100;
 
-constexpr std::string_view kColoursAndCursorBack = "\x1b[0m\x1b[?25h";
+// The status of a hangup, for a process that ignores SIGHUP and still has
+// to end because no key can come any more.
+constexpr int kHangupStatus = 128 + SIGHUP;
 
 // Shown on the window's last row, in reverse video, while the window is
 // too small for the board. The row is erased first, so that nothing is left
@@ -33,10 +38,6 @@ constexpr std::string_view kColoursAndCursorBack = "\x1b[0m\x1b[?25h";
 // knows of the terminal.
 constexpr std::string_view kTooSmall = "Venster te klein: vergroot tot 66 x 31";
 static_assert(kMinWidth == 66 && kMinHeight == 31, "the size the notice asks for");
-constexpr std::string_view kSaveCursor = "\0337";
-constexpr std::string_view kRestoreCursor = "\0338";
-constexpr std::string_view kReverse = "\x1b[7m";
-constexpr std::string_view kEraseRow = "\x1b[0m\x1b[2K";
 
 // The bytes that put the terminal's cursor where the shell carries on.
 struct Park {
@@ -49,7 +50,13 @@ struct Restore {
   int in_fd = -1;
   int out_fd = -1;
   bool in_terminal = false;
+  // Output to a terminal that takes control sequences; a dumb one gets
+  // plain text, as a file does.
   bool out_terminal = false;
+  // The terminal whose input mode is set: the input's, or where the input
+  // is no terminal the screen's, so that keys typed there are not echoed
+  // onto the picture; -1 for none.
+  int mode_fd = -1;
   bool mode_saved = false;
   termios mode{};
   termios raw{};
@@ -58,6 +65,8 @@ struct Restore {
   // never reads the one being written.
   Park park[2] = {};
   volatile sig_atomic_t park_shown = 0;
+  // The terminal was given back (before a stop) and not taken again yet.
+  volatile sig_atomic_t given_back = 0;
 };
 Restore restore;
 
@@ -66,9 +75,13 @@ struct Attachment {
   Attachment(int in_fd, bool in_terminal) : reader(in_fd, in_terminal) {}
   InputReader reader;
   Renderer renderer;
-  int cols = kDefaultCols;
-  int rows = kDefaultRows;
+  int cols = kDefaultWidth;
+  int rows = kDefaultHeight;
   bool notice_shown = false;
+  // Continued, and not yet seen in the terminal's foreground: until then
+  // the terminal is someone else's, and nothing is read from it or
+  // written to it.
+  bool retake_due = false;
   std::string bytes;
   std::string park;
 };
@@ -84,13 +97,14 @@ void append_notice(const Attachment& a, std::string& out) {
   // after it was written.
   const std::size_t room = static_cast<std::size_t>(a.cols > 1 ? a.cols - 1 : a.cols);
   const std::string_view text = kTooSmall.substr(0, room);
-  out += kSaveCursor;
+  out += codes::kSaveCursor;
   codes::append_position(out, 0, a.rows - 1);
-  out += kEraseRow;
-  out += kReverse;
+  out += codes::kResetColours;
+  out += codes::kEraseRow;
+  out += codes::kReverseVideo;
   out += text;
   out.append(room - text.size(), ' ');
-  out += kRestoreCursor;
+  out += codes::kRestoreCursor;
 }
 
 // The rows down to the last one in view with something on it.
@@ -113,7 +127,8 @@ void append_park(const ScreenBuffer& screen, std::string& out) {
   const Attachment& a = *attachment;
   if (too_small(a)) {
     codes::append_position(out, 0, a.rows - 1);
-    out += kEraseRow;
+    out += codes::kResetColours;
+    out += codes::kEraseRow;
   }
   const CursorState& cursor = screen.cursor();
   const int width = std::min(a.cols, screen.width());
@@ -144,21 +159,52 @@ void keep_park(const ScreenBuffer& screen) {
   restore.park_shown = next;
 }
 
-// A resize, or a continue after the terminal was someone else's: the
-// window's size again, and a full repaint.
-void catch_up() {
-  const bool continued = signals::take_continued();
-  const bool resized = signals::take_window_changed();
-  if (!continued && !resized) return;
+// The descriptor that says whose the terminal is.
+int terminal_fd() { return restore.mode_fd >= 0 ? restore.mode_fd : restore.out_fd; }
+
+// Input mode, keyboard protocol: the terminal taken again after a stop or
+// any continue. After a stop that nobody saw coming (SIGSTOP) the keyboard
+// flags pushed before may still be there: they are popped first, so that
+// they are pushed once, whatever the shell did meanwhile.
+void take_again() {
+  const signals::Blocked blocked;
+  if (restore.mode_saved) set_mode(restore.mode_fd, restore.raw);
+  if (restore.in_terminal && restore.reader) {
+    if (!restore.given_back) write_all(restore.in_fd, restore.reader->restore_sequence());
+    write_all(restore.in_fd, restore.reader->resume_sequence());
+  }
+  restore.given_back = 0;
+}
+
+// A resize, or a continue: the terminal taken again once it is this
+// process's, the window's size again, and a full repaint. False while the
+// terminal is someone else's.
+bool catch_up() {
   Attachment& a = *attachment;
+  if (signals::take_continued()) a.retake_due = true;
+  bool repaint = false;
+  if (a.retake_due) {
+    if (!in_foreground(terminal_fd())) return false;
+    take_again();
+    a.retake_due = false;
+    repaint = true;
+  }
+  if (signals::take_window_changed()) repaint = true;
+  if (!repaint) return true;
   if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
   a.renderer.invalidate();
   a.notice_shown = false;
   Console::instance().screen().mark_dirty();
+  return true;
 }
 
+[[noreturn]] void hang_up();
+
 bool pump(void*) {
-  catch_up();
+  const bool ours = catch_up();
+  // A terminal that is someone else's is not read: that would stop the
+  // process.
+  if (!ours && restore.in_terminal) return true;
   Console& console = Console::instance();
   attachment->bytes.clear();
   const bool open = attachment->reader.pump(console.input(), console.now_ms(), attachment->bytes);
@@ -169,7 +215,7 @@ bool pump(void*) {
 }
 
 void present(void*) {
-  catch_up();
+  if (!catch_up()) return;
   ScreenBuffer& screen = Console::instance().screen();
   if (!screen.dirty()) return;
   screen.clear_dirty();
@@ -182,34 +228,59 @@ void present(void*) {
     a.notice_shown = true;
   }
   if (a.bytes.empty()) return;
-  write_all(restore.out_fd, a.bytes);
+  // A terminal that hung up takes nothing any more, and gives no key.
+  if (!write_all(restore.out_fd, a.bytes) && errno == EIO) hang_up();
   keep_park(screen);
 }
 
+// Sends what gives the terminal back: from the program at its end, or from
+// a signal handler, which never waits long.
+bool send(int fd, std::string_view bytes, bool from_handler) {
+  return from_handler ? write_within(fd, bytes, kHandlerPatienceMs) : write_all(fd, bytes);
+}
+
 // Colours reset, cursor shown, keyboard and input mode as they were found.
-void give_back() {
-  if (restore.out_terminal) write_all(restore.out_fd, kColoursAndCursorBack);
+// Modes are set at once, without waiting for the output to drain.
+void give_back(bool from_handler) {
+  if (restore.out_terminal) {
+    send(restore.out_fd, codes::kResetColours, from_handler);
+    send(restore.out_fd, codes::kShowCursor, from_handler);
+  }
   if (restore.in_terminal && restore.reader)
-    write_all(restore.in_fd, restore.reader->restore_sequence());
-  if (restore.mode_saved) set_mode(restore.in_fd, restore.mode);
+    send(restore.in_fd, restore.reader->restore_sequence(), from_handler);
+  if (restore.mode_saved) set_mode(restore.mode_fd, restore.mode);
+  restore.given_back = 1;
 }
 
 // From a signal handler: the cursor below the picture, and the terminal
-// given back.
+// given back, unless that was done before a stop.
 void leave() {
+  if (restore.given_back) return;
   if (restore.out_terminal) {
     const Park& park = restore.park[restore.park_shown];
-    write_all(restore.out_fd, std::string_view(park.bytes, park.length));
+    write_within(restore.out_fd, std::string_view(park.bytes, park.length), kHandlerPatienceMs);
   }
-  give_back();
+  give_back(true);
 }
 
-// From a signal handler, when the program continues after leave.
-void take_again() {
-  if (restore.mode_saved) set_mode(restore.in_fd, restore.raw);
-  if (restore.in_terminal && restore.reader)
-    write_all(restore.in_fd, restore.reader->resume_sequence());
+// No key can come any more: the game ends as a hangup ends it, once the
+// terminal is given back and the last screen shown.
+void hang_up() {
+  finish();
+  struct sigaction found {};
+  sigaction(SIGHUP, nullptr, &found);
+  if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL) {
+    sigset_t only_hangup;
+    sigemptyset(&only_hangup);
+    sigaddset(&only_hangup, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &only_hangup, nullptr);
+    raise(SIGHUP);
+  }
+  // Ignored, as under nohup, or handled by someone who let the process live.
+  std::exit(kHangupStatus);
 }
+
+void input_over(void*) { hang_up(); }
 
 }  // namespace
 
@@ -220,62 +291,80 @@ void attach(int in_fd, int out_fd) {
   const signals::Blocked blocked;
   restore.in_fd = in_fd;
   restore.out_fd = out_fd;
+  const bool capable = addresses_cursor(std::getenv("TERM"));
   restore.in_terminal = is_terminal(in_fd);
-  restore.out_terminal = is_terminal(out_fd);
+  const bool out_is_terminal = is_terminal(out_fd);
+  restore.out_terminal = out_is_terminal && capable;
+  restore.mode_fd = restore.in_terminal ? in_fd : out_is_terminal ? out_fd : -1;
   restore.mode_saved = false;
   restore.park[0].length = 0;
   restore.park_shown = 0;
+  restore.given_back = 0;
 
-  attachment = new Attachment(in_fd, restore.in_terminal);
+  // A terminal that takes no control sequences is asked nothing.
+  attachment = new Attachment(in_fd, restore.in_terminal && capable);
   restore.reader = &attachment->reader;
   if (!restore.out_terminal || !window_size(out_fd, attachment->cols, attachment->rows)) {
-    attachment->cols = kDefaultCols;
-    attachment->rows = kDefaultRows;
+    attachment->cols = kDefaultWidth;
+    attachment->rows = kDefaultHeight;
   }
   console.resize(attachment->cols, attachment->rows);
 
-  if (restore.in_terminal) {
-    restore.mode_saved = enter_raw_mode(in_fd, restore.mode);
+  if (restore.mode_fd >= 0) {
+    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode);
     restore.raw = raw_mode(restore.mode);
-    write_all(in_fd, attachment->reader.start_sequence());
   }
-  if (restore.in_terminal || restore.out_terminal) {
+  if (restore.in_terminal) write_all(in_fd, attachment->reader.start_sequence());
+  if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
     actions.leave = leave;
-    actions.resume = take_again;
     signals::install(actions, restore.out_terminal);
   }
   Frontend frontend;
   frontend.pump_input = pump;
   frontend.present = present;
+  frontend.input_over = input_over;
   console.attach(frontend);
 }
 
-void finish() {
-  if (!attachment) return;
+int finish() {
+  if (!attachment) return 0;
   // A signal now waits until the terminal is back, and then meets the
-  // disposition the program started with.
+  // disposition the program started with. A process in the background
+  // gives the terminal back too, rather than stop.
   const signals::Blocked blocked;
+  sigset_t background, saved;
+  sigemptyset(&background);
+  sigaddset(&background, SIGTTOU);
+  sigaddset(&background, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &background, &saved);
   Console& console = Console::instance();
   console.detach();
   ScreenBuffer& screen = console.screen();
   std::string& out = attachment->bytes;
   out.clear();
-  if (restore.out_terminal) {
-    catch_up();
+  const bool ours = catch_up();
+  if (!restore.out_terminal) {
+    out = plain_text(screen);
+  } else if (ours) {
     attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
     append_park(screen, out);
-  } else {
-    out = plain_text(screen);
+  } else if (!restore.given_back) {
+    const Park& park = restore.park[restore.park_shown];
+    out.assign(park.bytes, park.length);
   }
   screen.clear_dirty();
-  write_all(restore.out_fd, out);
-  give_back();
+  int error = 0;
+  if (!write_all(restore.out_fd, out)) error = errno;
+  if (!restore.given_back) give_back(false);
   signals::remove();
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
   restore.mode_saved = false;
+  restore.mode_fd = -1;
   restore.reader = nullptr;
   delete attachment;
   attachment = nullptr;
+  return error;
 }
 
 }  // namespace emu::terminal

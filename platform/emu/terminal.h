@@ -2,12 +2,20 @@
 // buffer takes the window's size, keys are read raw, every frame goes out in
 // one write, and the terminal is given back as it was found.
 //
-// With output that is not a terminal (a file, a pipe) no control sequence
-// is written at all; the last screen is written as plain text at the end.
+// With output that is not a terminal (a file, a pipe, or a terminal of type
+// "dumb") no control sequence is written at all; the last screen is written
+// as plain text at the end. Where the input is no terminal but the output
+// is, keys typed there are not echoed.
+//
+// When no key can come any more (the input has ended, or the terminal hung
+// up) and the program asks for one, or the terminal refuses output because
+// it hung up, the program ends as a hangup ends it: the terminal given back,
+// then SIGHUP, or status 129 where SIGHUP is ignored.
 //
 // While attached to a terminal, every way the process can end gives it back
-// too (see signals.h): a signal that ends it, a fault, and a stop, after
-// which it is taken again and repainted in full. A resize repaints in full
+// too (see signals.h): a signal that ends it, a fault, and a stop. After any
+// continue it is taken again and repainted in full, once the process is in
+// the terminal's foreground; until then it is left alone. A resize repaints in full
 // at the window's new size; the buffer keeps its size, and a window smaller
 // than the board shows what fits above a notice on its last row.
 #pragma once
@@ -20,7 +28,9 @@ void attach(int in_fd, int out_fd);
 
 // Shows the last frame, puts the cursor below the picture and gives the
 // terminal back (colours, cursor, keyboard, input mode); without a terminal
-// output, writes the screen as text. Does nothing when not attached.
-void finish();
+// output, writes the screen as text. Returns 0, or the error (errno) of
+// the write of that last screen when it failed. Does nothing when not
+// attached.
+int finish();
 
 }  // namespace emu::terminal

@@ -31,7 +31,7 @@ int sgr_background(int colour) { return ((colour & 8) ? 100 : 40) + ansi_colour(
 
 void append_sgr(std::string& out, int fg, int bg) {
   if (fg == 0 && bg == 0) return;
-  out += "\x1b[";
+  out += "\033[";
   if (fg != 0) append_number(out, fg);
   if (fg != 0 && bg != 0) out += ';';
   if (bg != 0) append_number(out, bg);
@@ -39,7 +39,7 @@ void append_sgr(std::string& out, int fg, int bg) {
 }
 
 void append_position(std::string& out, int x, int y) {
-  out += "\x1b[";
+  out += "\033[";
   if (y > 0) append_number(out, y + 1);
   if (x > 0) {
     out += ';';
@@ -53,7 +53,7 @@ std::size_t position_size(int x, int y) {
 }
 
 void append_move(std::string& out, int n, char final) {
-  out += "\x1b[";
+  out += "\033[";
   if (n != 1) append_number(out, n);
   out += final;
 }

@@ -1,5 +1,6 @@
-// The terminal control sequences the renderer speaks, and what each costs
-// in bytes, so that it can pick the cheapest. Columns and rows count from 0
+// The terminal control sequences the console layer speaks, and what each
+// costs in bytes, so that the renderer can pick the cheapest. Escapes are
+// spelled in octal, which no following letter or digit can lengthen. Columns and rows count from 0
 // here; the sequences count from 1.
 #pragma once
 
@@ -33,13 +34,20 @@ inline constexpr const char* kNextLine = "\r\n";
 // bottom or top row, where the renderer never uses them.
 inline constexpr const char* kIndex = "\033D";
 inline constexpr const char* kReverseIndex = "\033M";
-inline constexpr const char* kShowCursor = "\x1b[?25h";
-inline constexpr const char* kHideCursor = "\x1b[?25l";
-inline constexpr const char* kResetColours = "\x1b[0m";
+inline constexpr const char* kShowCursor = "\033[?25h";
+inline constexpr const char* kHideCursor = "\033[?25l";
+inline constexpr const char* kResetColours = "\033[0m";
 // Attributes off, black background, cursor home, then erase the display,
 // which fills it with that background.
-inline constexpr const char* kClearToBlack = "\x1b[0;40m\x1b[H\x1b[2J";
+inline constexpr const char* kClearToBlack = "\033[0;40m\033[H\033[2J";
 // Erases the display in the current background; the cursor stays.
-inline constexpr const char* kEraseDisplay = "\x1b[2J";
+inline constexpr const char* kEraseDisplay = "\033[2J";
+// Erases the cursor's row in the current background; the cursor stays.
+inline constexpr const char* kEraseRow = "\033[2K";
+inline constexpr const char* kReverseVideo = "\033[7m";
+// Keeps the cursor's position and colours in the terminal, and brings them
+// back.
+inline constexpr const char* kSaveCursor = "\0337";
+inline constexpr const char* kRestoreCursor = "\0338";
 
 }  // namespace emu::codes

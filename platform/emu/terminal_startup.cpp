@@ -1,16 +1,34 @@
 // Linked into the game alone: before main runs, the console is attached to
 // the process's terminal (standard input and output), and given back when
 // the process exits normally (a signal that ends it gives it back too; see
-// terminal.h).
-#include <cstdlib>
+// terminal.h). A last screen that could not be written is an error: one
+// line on standard error, and a status that says so.
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fd_output.h"
 #include "terminal.h"
 
 namespace {
 
+constexpr int kWriteFailedStatus = 1;
+
+void finish_at_exit() {
+  const int error = emu::terminal::finish();
+  if (error == 0) return;
+  const std::string line = std::string("versie4_oef4: het laatste scherm is niet geschreven: ") +
+                           std::strerror(error) + "\n";
+  emu::write_all(2, line);
+  // Still within exit: the status has to be set here.
+  _exit(kWriteFailedStatus);
+}
+
 int attach_to_terminal() {
   emu::terminal::attach(0, 1);
-  std::atexit(emu::terminal::finish);
+  std::atexit(finish_at_exit);
   return 0;
 }
 

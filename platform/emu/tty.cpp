@@ -3,9 +3,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace emu {
 
 bool is_terminal(int fd) { return isatty(fd) == 1; }
+
+bool addresses_cursor(const char* type) {
+  return type == nullptr || std::strcmp(type, "dumb") != 0;
+}
+
+bool in_foreground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
 
 bool window_size(int fd, int& cols, int& rows) {
   winsize size{};

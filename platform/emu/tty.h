@@ -1,5 +1,6 @@
-// The terminal device behind a file descriptor: whether there is one, its
-// window size, and the input mode the game needs.
+// The terminal device behind a file descriptor: whether there is one, what
+// it can do, its window size, whose it is, and the input mode the game
+// needs.
 #pragma once
 
 #include <termios.h>
@@ -7,6 +8,16 @@
 namespace emu {
 
 bool is_terminal(int fd);
+
+// Whether a terminal of this type (the value of TERM) can move its cursor
+// and take control sequences: all but "dumb", which shell buffers of
+// editors announce. A type not given says nothing against it.
+bool addresses_cursor(const char* type);
+
+// False when fd is this process's controlling terminal and another process
+// group has it in the foreground (the process runs in the background, where
+// touching the terminal would stop it); true otherwise.
+bool in_foreground(int fd);
 
 // The window's columns and rows; false when fd is no terminal or the
 // terminal reports no size.

@@ -5,6 +5,7 @@
 //    line of its own, as a shell does;
 //  - on SIGUSR1 (the test's `fg`), gives the terminal to the job again and
 //    continues it;
+//  - on SIGUSR2 (the test's `bg`), continues it and keeps the terminal;
 //  - when the job ends, ends the same way: the same exit code, or the same
 //    signal.
 // Unlike a shell it leaves the terminal's modes alone, so that what a test
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   sigset_t fg;
   sigemptyset(&fg);
   sigaddset(&fg, SIGUSR1);
+  sigaddset(&fg, SIGUSR2);
   sigprocmask(SIG_BLOCK, &fg, nullptr);
 
   const pid_t job = fork();
@@ -43,22 +46,15 @@ int main(int argc, char** argv) {
 
   for (;;) {
     int status = 0;
-    if (waitpid(job, &status, WUNTRACED) < 0) {
-      if (errno == EINTR) continue;
-      return 127;
-    }
-    if (WIFSTOPPED(status)) {
+    const pid_t changed = waitpid(job, &status, WUNTRACED | WNOHANG);
+    if (changed < 0 && errno != EINTR) return 127;
+    if (changed == job && WIFSTOPPED(status)) {
       tcsetpgrp(0, getpgrp());
       constexpr char kStopped[] = "stopped\r\n";
       (void)!write(1, kStopped, sizeof kStopped - 1);
-      int sig = 0;
-      sigwait(&fg, &sig);
-      tcsetpgrp(0, job);
-      kill(-job, SIGCONT);
-      continue;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) {
+    } else if (changed == job && WIFEXITED(status)) {
+      return WEXITSTATUS(status);
+    } else if (changed == job && WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
@@ -70,5 +66,9 @@ int main(int argc, char** argv) {
       raise(sig);
       return 128 + sig;
     }
+    const timespec a_while{0, 5 * 1000 * 1000};
+    const int sig = sigtimedwait(&fg, nullptr, &a_while);
+    if (sig == SIGUSR1) tcsetpgrp(0, job);
+    if (sig == SIGUSR1 || sig == SIGUSR2) kill(-job, SIGCONT);
   }
 }

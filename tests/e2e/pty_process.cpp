@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #ifdef __APPLE__
@@ -127,6 +128,7 @@ PtyProcess::~PtyProcess() {
 
 std::size_t PtyProcess::read_available(std::string& out) {
   std::size_t total = 0;
+  if (master_ < 0) return 0;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
@@ -142,6 +144,7 @@ std::size_t PtyProcess::read_available(std::string& out) {
 
 std::size_t PtyProcess::write_some(std::string_view bytes) {
   std::size_t written = 0;
+  if (master_ < 0) return 0;
   while (written < bytes.size()) {
     const ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
@@ -187,5 +190,17 @@ void PtyProcess::resize(int cols, int rows) {
   size.ws_row = static_cast<unsigned short>(rows);
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ", errno);
 }
+
+void PtyProcess::hang_up() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+}
+
+void PtyProcess::set_modes(const TerminalModes& modes) {
+  if (tcsetattr(slave_, TCSANOW, &modes.value) != 0) fail("tcsetattr", errno);
+}
+
+pid_t PtyProcess::foreground_group() const { return master_ < 0 ? -1 : tcgetpgrp(master_); }
 
 }  // namespace e2e

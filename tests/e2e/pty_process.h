@@ -51,6 +51,13 @@ class PtyProcess {
   void send_signal(int signal);
   // The terminal's new size; the program gets SIGWINCH from the terminal.
   void resize(int cols, int rows);
+  // Closes the master end, as a terminal emulator that quits does: the
+  // terminal hangs up. Nothing can be read or written after it.
+  void hang_up();
+  // Sets the terminal's settings, as a shell does when its job stops.
+  void set_modes(const TerminalModes& modes);
+  // The process group in the terminal's foreground; -1 when unknown.
+  pid_t foreground_group() const;
 
   const TerminalModes& modes_before() const { return modes_before_; }
   TerminalModes modes_now() const { return TerminalModes::of(slave_); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace e2e {
 
@@ -25,7 +26,11 @@ int poll_timeout_ms(PtySession::Duration d) {
 
 Command make_command(const std::string& program, std::vector<std::string> args,
                      std::vector<std::string> extra_env) {
-  std::vector<std::string> env{"TERM=xterm-256color"};
+  std::vector<std::string> env;
+  // A TERM of the test's own replaces the default one.
+  const bool own_type = std::any_of(extra_env.begin(), extra_env.end(),
+                                    [](const std::string& e) { return e.rfind("TERM=", 0) == 0; });
+  if (!own_type) env.push_back("TERM=xterm-256color");
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   return Command{program, std::move(args), std::move(env)};
 }
@@ -121,6 +126,23 @@ ExitStatus PtySession::wait_exit(Duration timeout) {
       break;
     }
     pump(deadline - now);
+  }
+  return *exit_;
+}
+
+ExitStatus PtySession::wait_exit_unread(Duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (running()) {
+    if (auto status = process_.poll_exit()) {
+      exit_ = status;
+      to_program_.clear();
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      give_up();
+      break;
+    }
+    std::this_thread::sleep_for(kExitCheckInterval / 4);
   }
   return *exit_;
 }

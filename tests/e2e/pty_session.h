@@ -33,7 +33,8 @@ class PtySession {
   static constexpr Duration kDefaultTimeout = 10s;
 
   // Starts `program` with `args` in a cols × rows terminal. Its environment
-  // holds TERM=xterm-256color and `extra_env` ("NAME=value"), nothing else.
+  // holds TERM=xterm-256color (unless `extra_env` sets a TERM of its own) and
+  // `extra_env` ("NAME=value"), nothing else.
   PtySession(const std::string& program, int cols, int rows, std::vector<std::string> args = {},
              std::vector<std::string> extra_env = {});
 
@@ -54,11 +55,19 @@ class PtySession {
   // program is killed and the result says it timed out. Once ended, every
   // later call gives the same status.
   ExitStatus wait_exit(Duration timeout = kDefaultTimeout);
+  // The same, without reading the program's output meanwhile, as for a
+  // terminal that stopped reading.
+  ExitStatus wait_exit_unread(Duration timeout = kDefaultTimeout);
   bool running() const { return !exit_.has_value(); }
 
   void send_signal(int signal);
   // Resizes the terminal and its emulated screen; the program gets SIGWINCH.
   void resize(int cols, int rows);
+  // The terminal emulator quits: the terminal hangs up under the program.
+  void hang_up() { process_.hang_up(); }
+  // Sets the terminal's settings, as a shell does when its job stops.
+  void set_modes(const TerminalModes& modes) { process_.set_modes(modes); }
+  pid_t foreground_group() const { return process_.foreground_group(); }
   // Puts bytes on the emulated screen as another program on the same
   // terminal would (a shell's message, a clear), unseen by the program.
   void show(std::string_view bytes) { screen_.feed(bytes); }

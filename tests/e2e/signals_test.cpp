@@ -2,12 +2,19 @@
 // they come, the terminal is given back as it was found and the game ends
 // with the signal's own status; after a stop and a continue the game goes
 // on, repainted in full.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/game_screen.h"
@@ -107,10 +114,157 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"HupDuringClosing", SIGHUP, Moment::kClosing, nullptr},
                       SignalCase{"QuitDuringBlinks", SIGQUIT, Moment::kBlinks, nullptr},
                       SignalCase{"QuitDuringPlay", SIGQUIT, Moment::kPlay, nullptr},
-                      SignalCase{"QuitDuringClosing", SIGQUIT, Moment::kClosing, nullptr}),
+                      SignalCase{"QuitDuringClosing", SIGQUIT, Moment::kClosing, nullptr},
+                      SignalCase{"User1DuringPlay", SIGUSR1, Moment::kPlay, nullptr},
+                      SignalCase{"User2DuringBlinks", SIGUSR2, Moment::kBlinks, nullptr},
+                      SignalCase{"AlarmDuringPlay", SIGALRM, Moment::kPlay, nullptr},
+                      SignalCase{"VirtualAlarmDuringClosing", SIGVTALRM, Moment::kClosing, nullptr},
+                      SignalCase{"ProfilingDuringPlay", SIGPROF, Moment::kPlay, nullptr},
+                      SignalCase{"CpuLimitDuringBlinks", SIGXCPU, Moment::kBlinks, nullptr},
+                      SignalCase{"FileSizeLimitDuringPlay", SIGXFSZ, Moment::kPlay, nullptr},
+                      SignalCase{"TrapDuringPlay", SIGTRAP, Moment::kPlay, nullptr},
+                      SignalCase{"BadSystemCallDuringClosing", SIGSYS, Moment::kClosing, nullptr},
+                      SignalCase{"InputOutputDuringPlay", SIGIO, Moment::kPlay, nullptr},
+                      SignalCase{"RealTimeDuringBlinks", SIGRTMIN, Moment::kBlinks, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A processor time limit, as `ulimit -S -t 3` sets it: the kernel sends
+// SIGXCPU once the game has used it up. (With the hard limit as low, as a
+// plain `ulimit -t 3` sets both, the kernel sends SIGKILL instead, which no
+// program can catch.)
+TEST(GameEnd, AProcessorTimeLimitEndsTheGameWithTheTerminalGivenBack) {
+  PtySession s("/bin/sh", kCols, kRows, {"-c", "ulimit -S -t 3; exec \"$0\"", GAME_BINARY});
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  s.type(keys::kRight);
+  const ExitStatus status = s.wait_exit(60s);
+  EXPECT_TRUE(status.killed_by(SIGXCPU)) << status << "\n" << s.screen().dump();
+  expect_given_back(s);
+}
+
+// Whether the process is blocked in the kernel: the game busy-waits, and
+// sleeps only where a write waits for the terminal.
+bool blocked(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+TEST(GameEnd, ATerminalThatStopsReadingDoesNotKeepSigtermFromEndingTheGame) {
+  PtySession s(GAME_BINARY, kCols, kRows);
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  // From here on nothing reads the terminal; every resize sends a full
+  // repaint, until the terminal takes no more and the game waits in a write.
+  bool stuck = false;
+  for (int i = 0; i < 400 && !stuck; ++i) {
+    s.resize(kCols + i % 2, kRows);
+    std::this_thread::sleep_for(30ms);
+    stuck = blocked(s.pid()) && (std::this_thread::sleep_for(200ms), blocked(s.pid()));
+  }
+  ASSERT_TRUE(stuck) << "the game never waited for the terminal";
+  const auto sent = std::chrono::steady_clock::now();
+  s.send_signal(SIGTERM);
+  const ExitStatus status = s.wait_exit_unread(5s);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_TRUE(status.killed_by(SIGTERM)) << status;
+  EXPECT_LT(took, 1s);
+  RecordProperty(
+      "ms_to_end",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << "modes back all the same";
+}
+
+struct HangupCase {
+  const char* name;
+  bool hangup_ignored;  // as under nohup
+};
+
+std::ostream& operator<<(std::ostream& o, const HangupCase& c) { return o << c.name; }
+
+class GameHangup : public ::testing::TestWithParam<HangupCase> {};
+
+// The terminal emulator quits during play: no key can come any more, and
+// the game ends as a hangup ends it, also where SIGHUP is ignored.
+TEST_P(GameHangup, TheTerminalGoneDuringPlayEndsTheGameWithinASecond) {
+  const HangupCase& c = GetParam();
+  PtySession s = c.hangup_ignored ? PtySession("/bin/sh", kCols, kRows,
+                                               {"-c", "trap '' HUP; exec \"$0\"", GAME_BINARY})
+                                  : PtySession(GAME_BINARY, kCols, kRows);
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  s.type(keys::kRight);
+  s.run_for(300ms);
+  const auto closed = std::chrono::steady_clock::now();
+  s.hang_up();
+  const ExitStatus status = s.wait_exit(5s);
+  const auto took = std::chrono::steady_clock::now() - closed;
+  if (c.hangup_ignored) {
+    EXPECT_TRUE(status.exited_with(128 + SIGHUP)) << status;
+  } else {
+    EXPECT_TRUE(status.killed_by(SIGHUP)) << status;
+  }
+  EXPECT_LT(took, 1s);
+  RecordProperty(
+      "ms_to_end",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, GameHangup,
+                         ::testing::Values(HangupCase{"Closed", false},
+                                           HangupCase{"ClosedUnderNohup", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys from standard input at its end, and none to read from the terminal:
+// once the blinks are over and the game asks for a key, it ends as a
+// hangup ends it, with the terminal given back.
+TEST(GameHangup, InputAtItsEndEndsTheGameWithTheTerminalGivenBack) {
+  PtySession s("/bin/sh", kCols, kRows, {"-c", "exec \"$0\" </dev/null", GAME_BINARY});
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.killed_by(SIGHUP)) << status << "\n" << s.screen().dump();
+  EXPECT_GT(count_inside(s.screen(), kSpeelveld, kBlok), 0) << "the board stays on the screen";
+  expect_given_back(s);
+}
+
+// Keys from a pipe, the picture on the terminal: what is typed into the
+// terminal is not echoed onto the board.
+TEST(GameInput, KeysTypedIntoTheScreenAreNotEchoedWhenTheKeysComeFromAPipe) {
+  std::string dir = (std::filesystem::temp_directory_path() / "versie4-fifo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string fifo = dir + "/keys";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    // Open for writing too, so the pipe never ends by itself.
+    PtySession s("/bin/sh", kCols, kRows, {"-c", "exec \"$0\" 0<>\"$1\"", GAME_BINARY, fifo});
+    ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+    EXPECT_FALSE(s.modes_now().value.c_lflag & ECHO);
+    s.type("@@@@");
+    s.run_for(500ms);
+    EXPECT_EQ(s.screen().dump().find("@@@@"), std::string::npos) << s.screen().dump();
+    const int keys = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(keys, 0);
+    EXPECT_EQ(write(keys, "\x1b", 1), 1);
+    close(keys);
+    ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
+    EXPECT_TRUE(s.wait_exit().exited_with(0));
+    expect_given_back(s);
+  }
+  unlink(fifo.c_str());
+  rmdir(dir.c_str());
+}
+
 bool is_raw(const TerminalModes& modes) { return (modes.value.c_lflag & (ECHO | ICANON)) == 0; }
+
+// The game's process group, while it is the terminal's foreground job.
+pid_t job_of(const PtySession& s) { return s.foreground_group(); }
+
+bool says_stopped(const PtySession& s, std::size_t times = 1) {
+  std::size_t found = 0;
+  const std::string dump = s.screen().dump();
+  for (std::size_t at = dump.find("stopped"); at != std::string::npos;
+       at = dump.find("stopped", at + 1))
+    ++found;
+  return found >= times;
+}
 
 TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   // Run as a shell runs a job, so that the game may stop.
@@ -138,6 +292,90 @@ TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   EXPECT_FALSE(s.screen().cursor().visible);
 
   // The game goes on, keys and all.
+  s.type(keys::kEscape);
+  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
+  EXPECT_TRUE(s.wait_exit().exited_with(0));
+  expect_given_back(s);
+}
+
+// As a shell's `kill %1` on a stopped job: the signal, then a continue,
+// with the terminal still the shell's.
+TEST(GameStop, AStoppedGameThatIsKilledEnds) {
+  PtySession s(JOB_SHELL_BINARY, kCols, kRows, {GAME_BINARY});
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  const pid_t job = job_of(s);
+  ASSERT_GT(job, 0);
+  s.type(keys::kCtrlZ);
+  ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
+  const auto sent = std::chrono::steady_clock::now();
+  kill(-job, SIGTERM);
+  s.send_signal(SIGUSR2);
+  const ExitStatus status = s.wait_exit(5s);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_TRUE(status.killed_by(SIGTERM)) << status << "\n" << s.screen().dump();
+  EXPECT_LT(took, 1s);
+  RecordProperty(
+      "ms_to_end",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_FALSE(says_stopped(s, 2)) << "stopped again:\n" << s.screen().dump();
+  expect_given_back(s);
+}
+
+TEST(GameStop, ContinuedInTheBackgroundTheGameLeavesTheTerminalAloneUntilFg) {
+  PtySession s(JOB_SHELL_BINARY, kCols, kRows, {GAME_BINARY});
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  s.type(" 3");
+  s.run_for(400ms);
+  const Picture board = picture_of(s.screen());
+  s.type(keys::kCtrlZ);
+  ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
+  s.run_for(100ms);
+  const std::size_t written = s.transcript().size();
+
+  s.send_signal(SIGUSR2);  // the shell's bg
+  s.run_for(700ms);
+  EXPECT_EQ(s.transcript().size(), written) << "written from the background";
+  EXPECT_FALSE(says_stopped(s, 2)) << "stopped by touching the terminal:\n" << s.screen().dump();
+  EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
+  EXPECT_TRUE(s.running());
+
+  s.show("\x1b[0m\x1b[H\x1b[2J");
+  s.send_signal(SIGUSR1);  // the shell's fg
+  EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))
+      << "after fg:\n"
+      << s.screen().dump();
+  EXPECT_TRUE(is_raw(s.modes_now())) << "raw again";
+  s.type(keys::kEscape);
+  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
+  EXPECT_TRUE(s.wait_exit().exited_with(0));
+  expect_given_back(s);
+}
+
+// Stopped by a signal it cannot catch; meanwhile the shell puts its own
+// modes back, cooked and echoing. Continued in the foreground, the game
+// takes the terminal again and repaints in full.
+TEST(GameStop, StoppedFromOutsideAndContinuedTheGameTakesTheTerminalAgain) {
+  PtySession s(JOB_SHELL_BINARY, kCols, kRows, {GAME_BINARY});
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  s.type(" 3");
+  s.run_for(400ms);
+  const Picture board = picture_of(s.screen());
+  const pid_t job = job_of(s);
+  ASSERT_GT(job, 0);
+  kill(job, SIGSTOP);
+  ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
+  s.set_modes(s.modes_before());
+  s.show("\x1b[0m\x1b[H\x1b[2J");
+
+  s.send_signal(SIGUSR1);  // the shell's fg
+  EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))
+      << "after fg:\n"
+      << s.screen().dump();
+  EXPECT_TRUE(is_raw(s.modes_now())) << "raw again";
+  EXPECT_FALSE(s.screen().cursor().visible);
+  s.type("@@@@");
+  s.run_for(300ms);
+  EXPECT_EQ(s.screen().dump().find("@@@@"), std::string::npos) << "echoed:\n" << s.screen().dump();
   s.type(keys::kEscape);
   ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
   EXPECT_TRUE(s.wait_exit().exited_with(0));

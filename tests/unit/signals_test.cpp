@@ -9,16 +9,13 @@ namespace {
 namespace signals = emu::signals;
 
 int left = 0;
-int resumed = 0;
 
 class Signals : public ::testing::Test {
  protected:
   void SetUp() override {
     left = 0;
-    resumed = 0;
     signals::Actions actions;
     actions.leave = [] { ++left; };
-    actions.resume = [] { ++resumed; };
     signals::install(actions, true);
   }
   void TearDown() override { signals::remove(); }
@@ -35,8 +32,7 @@ TEST_F(Signals, AResizeAndAContinueAreEachTakenOnce) {
   raise(SIGCONT);
   EXPECT_TRUE(signals::take_continued());
   EXPECT_FALSE(signals::take_continued());
-  EXPECT_EQ(resumed, 0) << "nothing to take again without a stop before";
-  EXPECT_EQ(left, 0);
+  EXPECT_EQ(left, 0) << "a continue leaves the terminal to the program";
 }
 
 TEST_F(Signals, BlockedHoldsSignalsBackUntilItEnds) {

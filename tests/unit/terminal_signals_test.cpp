@@ -1,8 +1,10 @@
 // Signals while the console is attached to a terminal, in a child process
 // on a pseudo-terminal: whatever ends or stops the child, the terminal is
 // given back as it was found, and the child ends with the signal's status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "emu/console.h"
+#include "emu/fd_output.h"
 #include "emu/terminal.h"
 #include "emu/test_hooks.h"
 #include "support/cells.h"
@@ -23,9 +26,6 @@ namespace {
 
 using emu::Console;
 using namespace std::chrono_literals;
-
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS,
-                            SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
 // The frame every child shows first, in a 70 x 33 window, and what gives
 // the terminal back after it: the cursor to the row below the picture,
@@ -77,7 +77,7 @@ pid_t in_child(const std::function<int()>& body) {
   setpgid(0, 0);
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  for (const int sig : kHandled) signal(sig, SIG_DFL);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   _exit(body());
 }
 
@@ -149,14 +149,30 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
   EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(Ending{"Interrupt", SIGINT},
-                                           Ending{"Terminate", SIGTERM}, Ending{"HangUp", SIGHUP},
-                                           Ending{"Quit", SIGQUIT}, Ending{"BrokenPipe", SIGPIPE},
-                                           Ending{"Segfault", SIGSEGV}, Ending{"Abort", SIGABRT},
-                                           Ending{"BusError", SIGBUS},
-                                           Ending{"ArithmeticError", SIGFPE},
-                                           Ending{"IllegalInstruction", SIGILL}),
+// Every signal whose default action ends a process (SIGKILL aside).
+const Ending kEndings[] = {
+    {"Interrupt", SIGINT},       {"Terminate", SIGTERM},
+    {"HangUp", SIGHUP},          {"Quit", SIGQUIT},
+    {"BrokenPipe", SIGPIPE},     {"Segfault", SIGSEGV},
+    {"Abort", SIGABRT},          {"BusError", SIGBUS},
+    {"ArithmeticError", SIGFPE}, {"IllegalInstruction", SIGILL},
+    {"User1", SIGUSR1},          {"User2", SIGUSR2},
+    {"Alarm", SIGALRM},          {"VirtualAlarm", SIGVTALRM},
+    {"Profiling", SIGPROF},      {"CpuLimit", SIGXCPU},
+    {"FileSizeLimit", SIGXFSZ},  {"Trap", SIGTRAP},
+    {"BadSystemCall", SIGSYS},   {"InputOutput", SIGIO},
+#ifdef SIGPWR
+    {"PowerFailure", SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+    {"StackFault", SIGSTKFLT},
+#endif
+#ifdef SIGRTMIN
+    {"FirstRealTime", SIGRTMIN}, {"LastRealTime", SIGRTMAX},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
@@ -280,5 +296,153 @@ TEST(TerminalSignals, HandlersOnlyWhileATerminalIsAttached) {
   for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
   emu::test::reset_console(80, 40);
 }
+
+TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinue) {
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  Channel channel;
+  const pid_t pid = in_child([&] {
+    emu::terminal::attach(pty.slave, pty.slave);
+    channel.tell_parent();
+    channel.wait_for_parent();
+    for (int i = 0; i < 100; ++i) {
+      Console::instance().on_input_poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    show_frame();
+    channel.tell_parent();
+    // Stopped from outside somewhere in here, continued, and ended.
+    for (int i = 0; i < 10000; ++i) {
+      Console::instance().on_input_poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(channel.wait_for_child());
+  pty::drain(pty.master);
+  const std::string offer = "\x1b[?0u";
+  ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
+  channel.tell_child();
+  ASSERT_TRUE(channel.wait_for_child());
+  pty::drain(pty.master);
+
+  kill(pid, SIGSTOP);
+  int status = wait_status(pid, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  // What a shell does when its job stops: its own modes back.
+  tcsetattr(pty.slave, TCSANOW, &before);
+  kill(pid, SIGCONT);
+  std::string continued;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!ends_with(continued, kFrameEnd) && std::chrono::steady_clock::now() < deadline)
+    continued += pty::drain(pty.master);
+  EXPECT_EQ(continued.find("\x1b[<u\x1b[>11u"), 0u)
+      << "the protocol popped and pushed, so that it is pushed once: " << continued;
+  EXPECT_NE(continued.find("\x1b[0;40m\x1b[H\x1b[2J"), std::string::npos) << "a full repaint";
+  EXPECT_TRUE(ends_with(continued, kFrameEnd)) << continued;
+  EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
+  kill(pid, SIGTERM);
+  status = wait_status(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\x1b[<u"));
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+}
+
+TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  const pid_t pid = in_child([&] {
+    emu::terminal::attach(pty.slave, pty.slave);
+    show_frame();
+    // Output nobody reads: the write blocks once the terminal is full.
+    const std::string frame(1 << 16, 'x');
+    while (emu::write_all(pty.slave, frame)) {
+    }
+    return 99;
+  });
+  // Until the child is blocked in its write: nothing more comes out.
+  std::size_t filled = 0;
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(20ms);
+    int queued = 0;
+    ioctl(pty.master, FIONREAD, &queued);
+    if (queued > 0 && static_cast<std::size_t>(queued) == filled) break;
+    filled = static_cast<std::size_t>(queued);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  const int status = wait_status(pid);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_LT(took, 1s) << "the handler waited on the terminal";
+  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before)) << "the mode back all the same";
+  const int flags = fcntl(pty.slave, F_GETFL);
+  EXPECT_FALSE(flags & O_NONBLOCK) << "the terminal's flags as they were";
+}
+
+struct EndOfInput {
+  const char* name;
+  bool hangup_ignored;
+  bool screen_is_a_terminal;
+};
+
+class InputEnds : public ::testing::TestWithParam<EndOfInput> {};
+
+// Standard input at its end, and no terminal to read keys from: asked for a
+// key once the queue is empty, the program ends as a hangup ends it.
+TEST_P(InputEnds, TheProgramEndsAsAHangupWithTheLastScreenShown) {
+  const EndOfInput c = GetParam();
+  pty::Pair pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  const termios before = cooked(pty.slave);
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  Channel channel;
+  const pid_t pid = in_child([&] {
+    close(in[1]);
+    if (c.hangup_ignored) signal(SIGHUP, SIG_IGN);
+    emu::terminal::attach(in[0], c.screen_is_a_terminal ? pty.slave : out[1]);
+    show_frame();
+    channel.tell_parent();
+    channel.wait_for_parent();
+    for (int i = 0; i < 1000; ++i) {
+      Console::instance().on_input_poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    return 99;  // still here
+  });
+  close(out[1]);
+  ASSERT_TRUE(channel.wait_for_child());
+  if (c.screen_is_a_terminal) {
+    EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "keys typed there are not echoed";
+  }
+  close(in[1]);
+  channel.tell_child();
+  const int status = wait_status(pid);
+  if (c.hangup_ignored) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << "status " << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
+  }
+  if (c.screen_is_a_terminal) {
+    EXPECT_TRUE(ends_with(pty::drain(pty.master), kGivenBack));
+    EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+  } else {
+    EXPECT_EQ(pty::drain(out[0]), "\n  A\n") << "the last screen as text";
+  }
+  for (int fd : {in[0], out[0]}) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, InputEnds,
+                         ::testing::Values(EndOfInput{"IntoAPipe", false, false},
+                                           EndOfInput{"IntoAPipeUnderNohup", true, false},
+                                           EndOfInput{"OntoATerminal", false, true},
+                                           EndOfInput{"OntoATerminalUnderNohup", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

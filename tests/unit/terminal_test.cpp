@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "emu/fd_output.h"
 #include "emu/input_reader.h"
 #include "emu/test_hooks.h"
+#include "emu/tty.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
 
@@ -202,7 +204,6 @@ TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) 
   int out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
-  close(in[1]);
   fcntl(out[0], F_SETFL, O_NONBLOCK);
   {
     Attached attached(in[0], out[1]);
@@ -214,8 +215,11 @@ TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) 
     console.on_clock_read(console.now_ms());
     console.on_input_poll();
     EXPECT_EQ(drain(out[0]), "");
+    EXPECT_TRUE(console.input_may_come()) << "the pipe is still open";
+    close(in[1]);
+    console.on_clock_read(console.now_ms() + 1);
     EXPECT_FALSE(console.input_may_come()) << "the pipe has ended";
-    emu::terminal::finish();
+    EXPECT_EQ(emu::terminal::finish(), 0);
     EXPECT_EQ(drain(out[0]), "\n\n\n        Legende:\n\n  ▓¤\n");
   }
   close(in[0]);
@@ -241,6 +245,54 @@ TEST(FdOutput, WritesEverythingThroughAFullNonBlockingPipe) {
   close(p[0]);
   EXPECT_TRUE(ok);
   EXPECT_EQ(got, bytes);
+}
+
+struct WriteCase {
+  const char* name;
+  bool full;  // the pipe holds all it can before the write
+};
+
+class WriteWithin : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteWithin, WritesWhatFitsInTimeAndLeavesTheFlagsAsFound) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int flags = fcntl(p[1], F_GETFL);
+  std::size_t filled = 0;
+  if (GetParam().full) {
+    fcntl(p[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string chunk(4096, 'x');
+    for (ssize_t n; (n = write(p[1], chunk.data(), chunk.size())) > 0;)
+      filled += static_cast<std::size_t>(n);
+    fcntl(p[1], F_SETFL, flags);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const bool all = emu::write_within(p[1], "abc", 50);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(all, !GetParam().full);
+  EXPECT_LT(took, std::chrono::seconds(1)) << "waited on a pipe nobody reads";
+  EXPECT_EQ(fcntl(p[1], F_GETFL), flags);
+  fcntl(p[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(drain(p[0]).size(), filled + (GetParam().full ? 0 : 3));
+  close(p[0]);
+  close(p[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, WriteWithin,
+                         ::testing::Values(WriteCase{"WithRoom", false}, WriteCase{"Full", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TerminalType {
+  const char* term;
+  bool addresses_cursor;
+};
+
+TEST(Tty, OnlyADumbTerminalCannotTakeControlSequences) {
+  const TerminalType cases[] = {
+      {nullptr, true}, {"xterm-256color", true}, {"linux", true}, {"dumb", false}, {"dumber", true},
+  };
+  for (const TerminalType& c : cases)
+    EXPECT_EQ(emu::addresses_cursor(c.term), c.addresses_cursor) << (c.term ? c.term : "(none)");
 }
 
 }  // namespace
