@@ -98,10 +98,11 @@ def _scroll_fill(ours, wine, history):
     """Rows that scrolled in: ours fills them with the current attribute,
     Wine with the attribute its buffer was made with. Seen wherever
     attributes are read back: a read of attributes, or a row of the end
-    state, alike in everything but attributes that are Wine's fill on its
-    side and, on ours, one that this job set as the current attribute."""
+    state, after output that scrolled, alike in everything but attributes
+    that are Wine's fill on its side and, on ours, one that this job set as
+    the current attribute."""
     attributes = {m.group(1) for m in map(_ATTRIBUTE_SET.match, history) if m}
-    if not attributes:
+    if not attributes or "scrolled" not in _cursor_events(history):
         return NO
     o, w = _parts(ours), _parts(wine)
     if o and w and o[1] == w[1] == "ReadConsoleOutputAttribute" and o[:4] == w[:4]:
@@ -132,14 +133,23 @@ _INFO = re.compile(r"^\d+ GetConsoleScreenBufferInfo = 1 size=\d+,\d+ cursor=(\d
 _AFTER_WRAP = {0x08, 0x0A, 0x0D}  # backspace, line feed, carriage return
 
 
-def _wrap_waited(history):
-    """Whether ours wrapped at the end of a row, and then met a backspace,
-    line feed or carriage return before anything else moved the cursor.
-    Follows our cursor through the job: moves and buffer reports set it,
-    writes move it as our console does."""
+def _cursor_events(history):
+    """What our cursor met on its way through the job: "scrolled" once the
+    output scrolled the buffer, "wrap-waited" once a backspace, line feed or
+    carriage return followed a wrap at the end of a row with nothing between
+    that moved the cursor. Moves and buffer reports set the cursor; writes
+    move it as our console does."""
     width, height = SIZE
     x = y = 0
     wrapped = False
+    events = set()
+
+    def next_row():
+        nonlocal x, y
+        if y == height - 1:
+            events.add("scrolled")
+        x, y = 0, min(y + 1, height - 1)
+
     for line in history:
         m = _MOVE.match(line) or _INFO.match(line)
         if m:
@@ -150,7 +160,8 @@ def _wrap_waited(history):
             continue
         for byte in bytes.fromhex(m.group(1)):
             if byte in _AFTER_WRAP and wrapped:
-                return True
+                events.add("wrap-waited")
+                return events
             if byte == 0x07:
                 continue
             if byte == 0x08:
@@ -158,17 +169,16 @@ def _wrap_waited(history):
             elif byte == 0x0D:
                 x = 0
             elif byte == 0x0A:
-                x, y = 0, min(y + 1, height - 1)
+                next_row()
             else:
-                cells = 8 - x % 8 if byte == 0x09 else 1
-                for _ in range(cells):
+                for _ in range(8 - x % 8 if byte == 0x09 else 1):
                     x += 1
                     if x == width:
-                        x, y = 0, min(y + 1, height - 1)
+                        next_row()
                 wrapped = x == 0
                 continue
             wrapped = False
-    return False
+    return events
 
 
 def _wrap_pending(_ours, _wine, history):
@@ -176,7 +186,7 @@ def _wrap_pending(_ours, _wine, history):
     at once; Wine keeps it in that column until the next character, so a
     backspace, line feed or carriage return that follows acts from there
     (while the buffer information reports the next row all the same)."""
-    return DIVERGED if _wrap_waited(history) else NO
+    return DIVERGED if "wrap-waited" in _cursor_events(history) else NO
 
 
 _INPUT_WRITE = re.compile(r"^\d+ WriteConsoleInputA\((.*)\) = 1 ")

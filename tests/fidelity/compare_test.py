@@ -13,6 +13,8 @@ import compare  # noqa: E402
 
 compare.SIZE[:] = [80, 31]
 SET_2E = "0 SetConsoleTextAttribute(2e5c) = 1"
+SCROLL = ["1 SetConsoleCursorPosition(3,30) = 1", "2 WriteStdout(bytes 0a) good=1"]
+NO_SCROLL = ["1 SetConsoleCursorPosition(3,29) = 1", "2 WriteStdout(bytes 0a) good=1"]
 
 
 class Rules(unittest.TestCase):
@@ -33,17 +35,24 @@ class Rules(unittest.TestCase):
         ("fill-outside", "9 FillConsoleOutputAttribute(00ab,27,32,30) = 1 n=27",
          "9 FillConsoleOutputAttribute(00ab,27,32,30) = 1 n=32", [], compare.NO),
         ("scroll-fill", "row 28: 96/2e5c*1 20/2e5c*79", "row 28: 96/2e5c*1 20/0007*79",
-         [SET_2E], compare.SAME),
+         [SET_2E] + SCROLL, compare.SAME),
         ("scroll-fill", "row 28: 96/2e5c*1 20/2e5c*79", "row 28: 96/2e5c*1 20/0007*79",
-         [], compare.NO),
+         SCROLL, compare.NO),
+        ("scroll-fill", "row 28: 96/2e5c*1 20/2e5c*79", "row 28: 96/2e5c*1 20/0007*79",
+         [SET_2E] + NO_SCROLL, compare.NO),
+        ("scroll-fill", "row 28: 96/2e5c*1 20/2e5c*79", "row 28: 96/2e5c*1 20/0007*79",
+         [SET_2E, "1 SetConsoleCursorPosition(78,30) = 1", "2 WriteStdout(string 4142) good=1"],
+         compare.SAME),
         ("scroll-fill", "row 28: 96/2e5c*1 21/2e5c*79", "row 28: 96/2e5c*1 20/0007*79",
-         [SET_2E], compare.NO),
+         [SET_2E] + SCROLL, compare.NO),
         ("scroll-fill", "row 28: 96/2e5c*1 20/0007*79", "row 28: 96/2e5c*1 20/2e5c*79",
-         [SET_2E], compare.NO),
+         [SET_2E] + SCROLL, compare.NO),
         ("scroll-fill", "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=2 2e5c2e5c beyond=0",
-         "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=2 2e5c0007 beyond=0", [SET_2E], compare.SAME),
+         "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=2 2e5c0007 beyond=0", [SET_2E] + SCROLL,
+         compare.SAME),
         ("scroll-fill", "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=2 2e5c2e5c beyond=0",
-         "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=1 2e5c beyond=0", [SET_2E], compare.NO),
+         "4 ReadConsoleOutputAttribute(2,0,28) = 1 n=1 2e5c beyond=0", [SET_2E] + SCROLL,
+         compare.NO),
         ("wrap-pending", "5 GetConsoleScreenBufferInfo = 1 size=80,31 cursor=0,2 attr=0007",
          "5 GetConsoleScreenBufferInfo = 1 size=80,31 cursor=0,1 attr=0007",
          ["1 SetConsoleCursorPosition(79,0) = 1", "2 WriteStdout(string 610a) good=1"],
