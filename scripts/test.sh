@@ -18,7 +18,9 @@ ensure_packages "${packages[@]}"
 cmake --workflow --preset default
 # A few minutes of random play against the game's rules and memory, once.
 ctest --preset soak
-# The same toolkit and game tests built for Windows, run under Wine.
+# The same toolkit and game tests built for Windows, run under Wine; with
+# them, random console calls compared with the native build's (the default
+# build above makes that program).
 cmake --workflow --preset windows
 # The Debian package, the .tar.gz and the Windows .zip, checked as a player
 # uses them.

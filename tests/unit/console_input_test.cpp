@@ -70,6 +70,35 @@ TEST_F(ConsoleInput, EveryPeekPumps) {
   EXPECT_EQ(n, 0u);
 }
 
+// A record written into the queue is read back as written, Ctrl+C's
+// character (3) included: only a terminal's own Ctrl+C is a signal.
+TEST_F(ConsoleInput, KeyRecordsOfCtrlCAreQueuedAsWritten) {
+  INPUT_RECORD written[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    written[i].EventType = KEY_EVENT;
+    written[i].Event.KeyEvent.bKeyDown = i == 0 ? TRUE : FALSE;
+    written[i].Event.KeyEvent.wRepeatCount = 1;
+    written[i].Event.KeyEvent.wVirtualKeyCode = 'C';
+    written[i].Event.KeyEvent.uChar.AsciiChar = 3;
+    written[i].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+  }
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteConsoleInputA(in, written, 2, &n));
+  ASSERT_EQ(n, 2u);
+  for (const INPUT_RECORD& w : written) {
+    INPUT_RECORD r{};
+    ASSERT_TRUE(ReadConsoleInputA(in, &r, 1, &n));
+    ASSERT_EQ(n, 1u);
+    EXPECT_EQ(r.EventType, KEY_EVENT);
+    EXPECT_EQ(r.Event.KeyEvent.bKeyDown, w.Event.KeyEvent.bKeyDown);
+    EXPECT_EQ(r.Event.KeyEvent.wVirtualKeyCode, 'C');
+    EXPECT_EQ(r.Event.KeyEvent.uChar.AsciiChar, 3);
+    EXPECT_EQ(r.Event.KeyEvent.dwControlKeyState, static_cast<DWORD>(LEFT_CTRL_PRESSED));
+  }
+  EXPECT_TRUE(emu::Console::instance().input().empty());
+}
+
 TEST(ConsoleClock, CountsMillisecondsFromAStartPointThatStays) {
   emu::test::reset_console(80, 25);
   const std::int32_t first = platform::clock_ms();

@@ -98,4 +98,32 @@ TEST(OutputStream, WritingTheBottomRightCellScrolls) {
   EXPECT_EQ(s.buffer.cursor().y, 1);
 }
 
+// A character in the last column moves the cursor to the next row at once;
+// a control character that follows acts from there, not from the column
+// just written.
+struct AfterLastColumn {
+  char control;
+  int x, y;  // where the next character lands
+};
+
+class OutputStreamAfterLastColumn : public ::testing::TestWithParam<AfterLastColumn> {};
+
+TEST_P(OutputStreamAfterLastColumn, ControlActsFromTheNextRow) {
+  Stream s(10, 4);
+  s.buffer.set_cursor_position(9, 0);
+  s.out << 'a';
+  EXPECT_EQ(s.buffer.cursor().x, 0);
+  EXPECT_EQ(s.buffer.cursor().y, 1);
+  s.out << GetParam().control << 'Z';
+  EXPECT_EQ(s.buffer.cell(9, 0).ch, 'a') << "the last column keeps its character";
+  EXPECT_EQ(s.buffer.cell(GetParam().x, GetParam().y).ch, 'Z');
+  EXPECT_EQ(s.buffer.cursor().x, GetParam().x + 1);
+  EXPECT_EQ(s.buffer.cursor().y, GetParam().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, OutputStreamAfterLastColumn,
+                         ::testing::Values(AfterLastColumn{'\b', 0, 1}, AfterLastColumn{'\r', 0, 1},
+                                           AfterLastColumn{'\n', 0, 2}, AfterLastColumn{'\t', 8, 1},
+                                           AfterLastColumn{'\a', 0, 1}));
+
 }  // namespace
