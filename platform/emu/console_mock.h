@@ -1,5 +1,5 @@
-// The mock behind the console's hooks: failures injected per call, and a
-// clock a test drives. Header-only and included by test binaries alone
+// The mock behind the console's hooks: failures injected per call, a clock
+// a test drives, and a watcher told of each call. Header-only and included by test binaries alone
 // (through test_hooks.h), so none of it is linked into the game.
 #pragma once
 
@@ -23,15 +23,18 @@ class ConsoleMock {
     return *mock;
   }
 
-  // No injected failures and the real clock.
+  // No injected failures, no watcher and the real clock.
   void clear() {
     std::fill(std::begin(fail_after_), std::end(fail_after_), -1);
     clock_ = nullptr;
+    watcher_ = nullptr;
   }
   // The next call of `call` after `after` successful ones fails.
   void fail_call(Call call, int after) { fail_after_[static_cast<int>(call)] = after; }
   // A null source brings back the real clock.
   void set_clock(std::function<std::int32_t()> source) { clock_ = std::move(source); }
+  // Is told of every console call before it is made.
+  void watch(std::function<void(Call)> watcher) { watcher_ = std::move(watcher); }
 
  private:
   ConsoleMock() {
@@ -40,7 +43,9 @@ class ConsoleMock {
   }
 
   static bool fails(void* self, Call call) {
-    int& after = static_cast<ConsoleMock*>(self)->fail_after_[static_cast<int>(call)];
+    auto* mock = static_cast<ConsoleMock*>(self);
+    if (mock->watcher_) mock->watcher_(call);
+    int& after = mock->fail_after_[static_cast<int>(call)];
     if (after < 0) return false;
     return after-- == 0;
   }
@@ -53,6 +58,7 @@ class ConsoleMock {
 
   int fail_after_[static_cast<int>(Call::Count)];
   std::function<std::int32_t()> clock_;
+  std::function<void(Call)> watcher_;
   Hooks hooks_{this, &ConsoleMock::fails, &ConsoleMock::clock};
 };
 

@@ -33,6 +33,11 @@ inline void set_clock(std::function<std::int32_t()> source) {
   ConsoleMock::instance().set_clock(std::move(source));
 }
 
+// Calls `watcher` before every console call; null stops it.
+inline void watch_calls(std::function<void(Call)> watcher) {
+  ConsoleMock::instance().watch(std::move(watcher));
+}
+
 inline ScreenBuffer& screen() { return Console::instance().screen(); }
 
 }  // namespace emu::test
