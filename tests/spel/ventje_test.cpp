@@ -1,6 +1,7 @@
 #include "spel/ventje.h"
 
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,10 @@ struct Sturen {
   int toets;
   Punt na_stap;
 };
+
+void PrintTo(const Sturen& s, std::ostream* os) {
+  *os << "toets " << s.toets << " naar (" << s.na_stap.x << ", " << s.na_stap.y << ")";
+}
 
 class VentjeSturen : public VentjeTest, public ::testing::WithParamInterface<Sturen> {};
 
