@@ -23,6 +23,8 @@ ctest --preset soak
 # The same toolkit and game tests built for Windows, run under Wine.
 cmake --workflow --preset windows
 cmake --workflow --preset sanitize
+# Every warning an error, so that none slips in unseen.
+cmake --workflow --preset werror
 # Bounded runs of every fuzz target.
 cmake --workflow --preset fuzz
 # The benchmarks are built, so that they keep compiling; running them is
