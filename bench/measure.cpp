@@ -26,22 +26,24 @@
 #include <string>
 #include <vector>
 
-#include "e2e/console_colour.h"
-#include "e2e/keys.h"
-#include "e2e/pty_process.h"
-#include "e2e/terminal_screen.h"
+#include "harness/game_screen.h"
+#include "harness/keys.h"
+#include "harness/pty_process.h"
+#include "harness/terminal_screen.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kCols = 80;
-constexpr int kRows = 32;
-const std::string kBlok = "\u2593";
-const std::string kTilde = "~";
-const std::string kSchildpad = "\u00a4";
-const std::string kSchild = "\u00f8";
+using e2e::game::kCols;
+using e2e::game::kRows;
+using e2e::game::kLegende;
+using e2e::game::kSpeelveld;
+using e2e::game::kBlok;
+using e2e::game::kTilde;
+using e2e::game::kSchild;
+using e2e::game::kSchildpad;
 constexpr int kItems = 30 + 15;
 constexpr double kTickMs = 100.0;
 // Bytes closer together than this belong to one frame (a frame larger than
@@ -50,12 +52,6 @@ constexpr auto kFrameGap = 20ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Box {
-  int left, top, right, bottom;
-};
-constexpr Box kLegende{5, 3, 65, 8};
-constexpr Box kSpeelveld{10, 12, 60, 30};
-
 struct Pos {
   int col = -1;
   int row = -1;
@@ -63,7 +59,7 @@ struct Pos {
   friend bool operator!=(Pos a, Pos b) { return !(a == b); }
 };
 
-bool frame_complete(const e2e::TerminalScreen& s, const Box& b) {
+bool frame_complete(const e2e::TerminalScreen& s, const e2e::game::Box& b) {
   for (int col = b.left; col <= b.right; ++col)
     if (s.cell(col, b.top).text != kBlok || s.cell(col, b.bottom).text != kBlok) return false;
   for (int row = b.top + 1; row < b.bottom; ++row)
@@ -72,8 +68,7 @@ bool frame_complete(const e2e::TerminalScreen& s, const Box& b) {
 }
 
 // Where a mover of this colour shows inside the play field.
-Pos find_mover(const e2e::TerminalScreen& s, int console_colour) {
-  const int fg = e2e::terminal_colour(console_colour);
+Pos find_mover(const e2e::TerminalScreen& s, int fg) {
   for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
     for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
       const e2e::Cell c = s.cell(col, row);
@@ -86,14 +81,9 @@ Pos find_mover(const e2e::TerminalScreen& s, int console_colour) {
 // Both frames and all 45 items, but for one a mover's blink may cover.
 bool board_complete(const e2e::TerminalScreen& s) {
   if (!frame_complete(s, kLegende) || !frame_complete(s, kSpeelveld)) return false;
-  int items = 0;
-  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
-    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
-      const std::string t = s.cell(col, row).text;
-      items += t == kBlok || t == kTilde;
-    }
-  }
-  return items + (find_mover(s, 14).col >= 0 ? 1 : 0) >= kItems;
+  const int items = e2e::game::count_inside(s, kSpeelveld, kBlok) +
+                    e2e::game::count_inside(s, kSpeelveld, kTilde);
+  return items + (find_mover(s, e2e::game::kGeel).col >= 0 ? 1 : 0) >= kItems;
 }
 
 // One number from a /proc file of the process: the value after `key`.
@@ -194,8 +184,8 @@ class Run {
     if (!replies.empty()) process_.write_some(replies);
     Frame& f = frames_.back();
     f.bytes += chunk.size();
-    f.geel = find_mover(screen_, 14);
-    f.rood = find_mover(screen_, 12);
+    f.geel = find_mover(screen_, e2e::game::kGeel);
+    f.rood = find_mover(screen_, e2e::game::kLichtrood);
   }
 
   Clock::time_point started_;

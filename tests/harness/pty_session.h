@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/exit_status.h"
-#include "e2e/keys.h"
-#include "e2e/pty_process.h"
-#include "e2e/terminal_modes.h"
-#include "e2e/terminal_screen.h"
+#include "harness/exit_status.h"
+#include "harness/keys.h"
+#include "harness/pty_process.h"
+#include "harness/terminal_modes.h"
+#include "harness/terminal_screen.h"
 
 namespace e2e {
 

@@ -1,4 +1,4 @@
-#include "e2e/pty_session.h"
+#include "harness/pty_session.h"
 
 #include <poll.h>
 
