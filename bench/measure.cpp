@@ -36,14 +36,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-using e2e::game::kCols;
-using e2e::game::kRows;
-using e2e::game::kLegende;
-using e2e::game::kSpeelveld;
 using e2e::game::kBlok;
-using e2e::game::kTilde;
+using e2e::game::kCols;
+using e2e::game::kLegende;
+using e2e::game::kRows;
 using e2e::game::kSchild;
 using e2e::game::kSchildpad;
+using e2e::game::kSpeelveld;
+using e2e::game::kTilde;
 constexpr int kItems = 30 + 15;
 constexpr double kTickMs = 100.0;
 // Bytes closer together than this belong to one frame (a frame larger than
