@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "virtual_keys.h"
+
 using BOOL = int;
 using CHAR = char;
 using WCHAR = std::uint16_t;

@@ -5,15 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "keyboard_protocol.h"
+
 namespace emu {
 namespace {
-
-// Ask for the kitty keyboard flags, then for the primary device attributes.
-// Every terminal answers the second; one that answers it without the first
-// has no kitty protocol. Nothing waits for either answer.
-constexpr std::string_view kQueries = "\x1b[?u\x1b[c";
-// Pops the flags pushed when the terminal offered the protocol.
-constexpr std::string_view kPopFlags = "\x1b[<u";
 
 // One pump reads at most this much, so that a file on standard input is
 // worked off a piece at a time; what is left stays in the file for later.
@@ -37,13 +32,32 @@ Read read_ready(int fd, char* buffer, std::size_t& n) {
   return Read::Ended;  // end of file, or a terminal that went away (EIO)
 }
 
+// The signal the terminal driver would raise for the key asked with.
+int signal_for(KeyDecoder::Request request) {
+  switch (request) {
+    case KeyDecoder::Request::Interrupt:
+      return SIGINT;
+    case KeyDecoder::Request::Suspend:
+      return SIGTSTP;
+    case KeyDecoder::Request::Quit:
+      return SIGQUIT;
+    case KeyDecoder::Request::None:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 InputReader::InputReader(int fd, bool is_terminal)
     : fd_(fd), is_terminal_(is_terminal), decoder_(is_terminal) {}
 
 std::string InputReader::start_sequence() const {
-  return is_terminal_ ? std::string(kQueries) : std::string();
+  // Nothing waits for either answer.
+  if (!is_terminal_) return std::string();
+  std::string queries(keyboard_protocol::kQueryFlags);
+  queries += keyboard_protocol::kQueryDeviceAttributes;
+  return queries;
 }
 
 bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply) {
@@ -65,16 +79,16 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
   pushed_.store(decoder_.pushed());
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
-  if (const int sig = decoder_.take_signal()) kill(0, sig);
+  if (const int sig = signal_for(decoder_.take_request())) kill(0, sig);
   return !ended_;
 }
 
 std::string_view InputReader::restore_sequence() const {
-  return pushed_.load() ? kPopFlags : std::string_view();
+  return pushed_.load() ? keyboard_protocol::kPop : std::string_view();
 }
 
 std::string_view InputReader::resume_sequence() const {
-  return pushed_.load() ? kPushKeyboardFlags : std::string_view();
+  return pushed_.load() ? keyboard_protocol::kPush : std::string_view();
 }
 
 }  // namespace emu

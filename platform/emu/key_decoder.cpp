@@ -1,26 +1,23 @@
 #include "key_decoder.h"
 
-#include <csignal>
 #include <iterator>
+
+#include "keyboard_protocol.h"
+#include "virtual_keys.h"
 
 namespace emu {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
+constexpr unsigned char kBel = 0x07;
 
-// The kitty protocol's progressive enhancement flags we ask for.
-constexpr unsigned kDisambiguate = 1;
-constexpr unsigned kReportEvents = 2;
-constexpr unsigned kReportAllKeys = 8;
-// Push our flags, then ask again: the second answer comes after every key
-// the terminal reported the old way, so it marks where the new way starts.
-constexpr std::string_view kAskAgain = "\x1b[?u";
-static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "flags in kPushKeyboardFlags");
+constexpr Key kEscapeKey{VK_ESCAPE, '\x1b', 0, false};
 
-constexpr std::uint16_t kVkShift = 16;
-constexpr std::uint16_t kVkControl = 17;
-constexpr std::uint16_t kVkMenu = 18;
-constexpr Key kEscapeKey{27, '\x1b', 0, false};
+// The bytes after ESC that begin a string: OSC, DCS, SOS, PM and APC. It
+// runs to the string terminator ESC \ (or BEL, for OSC) and is no key.
+bool begins_string(unsigned char b) {
+  return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_';
+}
 
 // The numeric parameters of a sequence: up to kParams fields separated by
 // ';', each with up to kSubs parts separated by ':'. Further fields and
@@ -105,7 +102,7 @@ struct Wrapper {
   unsigned bit;
   std::uint16_t vk;
 };
-constexpr Wrapper kWrappers[] = {{kCtrl, kVkControl}, {kAlt, kVkMenu}, {kShift, kVkShift}};
+constexpr Wrapper kWrappers[] = {{kCtrl, VK_CONTROL}, {kAlt, VK_MENU}, {kShift, VK_SHIFT}};
 
 }  // namespace
 
@@ -115,13 +112,15 @@ void KeyDecoder::feed(std::string_view bytes, std::int32_t now_ms, std::deque<IN
 }
 
 void KeyDecoder::advance(std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
-  if (state_ == State::Ground || state_ == State::Utf8) return;
-  if (elapsed(escape_at_, now_ms) >= kEscapeWaitMs) expire(out);
+  if (state_ != State::Ground && state_ != State::Utf8 && elapsed(since_, now_ms) >= kEscapeWaitMs)
+    expire(out);
+  if (held_.active && elapsed(held_.at, now_ms) >= kRepeatGapMs) release(out);
 }
 
 void KeyDecoder::finish(std::deque<INPUT_RECORD>& out) {
   expire(out);
   state_ = State::Ground;
+  release(out);
 }
 
 std::string KeyDecoder::take_reply() {
@@ -130,10 +129,10 @@ std::string KeyDecoder::take_reply() {
   return r;
 }
 
-int KeyDecoder::take_signal() {
-  const int s = signal_;
-  signal_ = 0;
-  return s;
+KeyDecoder::Request KeyDecoder::take_request() {
+  const Request r = request_;
+  request_ = Request::None;
+  return r;
 }
 
 void KeyDecoder::byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
@@ -143,39 +142,31 @@ void KeyDecoder::byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_REC
       return;
     case State::Utf8:
       if ((b & 0xC0) == 0x80) {
-        if (--utf8_left_ == 0) state_ = State::Ground;
+        if (--left_ == 0) state_ = State::Ground;
         return;
       }
       state_ = State::Ground;
       ground(b, now_ms, out);
       return;
     case State::Escape:
-      if (b == '[' || b == 'O') {
-        state_ = b == '[' ? State::Csi : State::Ss3;
-        length_ = 0;
-        return;
-      }
-      state_ = State::Ground;
-      if (b == kEsc || b >= 0x80) {
-        // Escape, then the next byte on its own.
-        tap(kEscapeKey, 0, out);
-        ground(b, now_ms, out);
-        return;
-      }
-      {
-        // Alt+key: the terminal sends ESC before the key's byte.
-        const Key k = key_for_byte(b);
-        if (k.vk != 0) tap(k, k.mods | kAlt, out);
-      }
+      escape(b, now_ms, out);
       return;
     case State::LinuxFunction:
       // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
       state_ = State::Ground;
       if (b >= 'A' && b <= 'E') {
-        tap(key_for_tilde(11u + (b - 'A')), 0, out);
+        tap(key_for_tilde(11u + (b - 'A')), 0, now_ms, out);
       } else if (b < 0x20 || b >= 0x7f) {
         ground(b, now_ms, out);
       }
+      return;
+    case State::Mouse:
+      // A button and two coordinates, one byte each, of any value.
+      if (--left_ == 0) state_ = State::Ground;
+      return;
+    case State::String:
+    case State::StringEscape:
+      string(b, now_ms, out);
       return;
     case State::Csi:
     case State::Ss3:
@@ -189,6 +180,7 @@ void KeyDecoder::ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_R
   if (b == kEsc) {
     state_ = State::Escape;
     escape_at_ = now_ms;
+    since_ = now_ms;
     return;
   }
   if (b >= 0x80) {
@@ -199,18 +191,60 @@ void KeyDecoder::ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_R
     // bytes never turn into other keys. Bytes that start no character are
     // dropped one by one.
     if (b >= 0xC2 && b <= 0xDF)
-      utf8_left_ = 1;
+      left_ = 1;
     else if (b >= 0xE0 && b <= 0xEF)
-      utf8_left_ = 2;
+      left_ = 2;
     else if (b >= 0xF0 && b <= 0xF4)
-      utf8_left_ = 3;
+      left_ = 3;
     else
       return;
     state_ = State::Utf8;
     return;
   }
   const Key k = key_for_byte(b);
-  if (k.vk != 0) tap(k, k.mods, out);
+  if (k.vk != 0) tap(k, k.mods, now_ms, out);
+}
+
+void KeyDecoder::escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
+  introducer_ = b;
+  introducer_burst_ = elapsed(escape_at_, now_ms) <= kBurstMs;
+  if (b == '[' || b == 'O') {
+    state_ = b == '[' ? State::Csi : State::Ss3;
+    length_ = 0;
+    return;
+  }
+  if (begins_string(b)) {
+    state_ = State::String;
+    osc_ = b == ']';
+    string_empty_ = true;
+    since_ = now_ms;
+    return;
+  }
+  state_ = State::Ground;
+  if (b == kEsc || (b >= 0x80 && !introducer_burst_)) {
+    // Escape, then the next byte on its own.
+    tap(kEscapeKey, 0, escape_at_, out);
+    ground(b, now_ms, out);
+    return;
+  }
+  if (b >= 0x80) {
+    // Alt with a character beyond ASCII, which has no key (see ground).
+    ground(b, now_ms, out);
+    return;
+  }
+  escape_and(b, now_ms, out);
+}
+
+void KeyDecoder::escape_and(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out) {
+  if (introducer_burst_) {
+    // Alt+key: the terminal sends ESC before the key's byte.
+    const Key k = key_for_byte(b);
+    if (k.vk != 0) tap(k, k.mods | kAlt, at, out);
+    return;
+  }
+  // Escape pressed, and then a key.
+  tap(kEscapeKey, 0, escape_at_, out);
+  ground(b, at, out);
 }
 
 void KeyDecoder::sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
@@ -229,7 +263,13 @@ void KeyDecoder::sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT
       state_ = State::LinuxFunction;
       return;
     }
-    dispatch(static_cast<char>(b), was == State::Ss3, out);
+    if (was == State::Csi && length_ == 0 && b == 'M') {
+      // A mouse report in the oldest form, CSI M and three bytes.
+      state_ = State::Mouse;
+      left_ = 3;
+      return;
+    }
+    dispatch(static_cast<char>(b), was == State::Ss3, now_ms, out);
     return;
   }
   if (state_ == State::Discard) return;
@@ -240,26 +280,57 @@ void KeyDecoder::sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT
   sequence_[length_++] = static_cast<char>(b);
 }
 
+void KeyDecoder::string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
+  // A string is never kept, so however long it runs it costs nothing; it
+  // waits for its end as long as its bytes keep coming.
+  since_ = now_ms;
+  if (state_ == State::StringEscape) {
+    if (b == '\\') {
+      state_ = State::Ground;
+      return;
+    }
+    // An ESC that is no terminator ends the string and begins what comes
+    // next.
+    state_ = State::Escape;
+    since_ = escape_at_;
+    escape(b, now_ms, out);
+    return;
+  }
+  if (b == kEsc) {
+    state_ = State::StringEscape;
+    escape_at_ = now_ms;
+    return;
+  }
+  if (osc_ && b == kBel) {
+    state_ = State::Ground;
+    return;
+  }
+  string_empty_ = false;
+}
+
 void KeyDecoder::expire(std::deque<INPUT_RECORD>& out) {
-  switch (state_) {
+  const State was = state_;
+  if (was != State::Utf8) state_ = State::Ground;
+  switch (was) {
     case State::Escape:
-      tap(kEscapeKey, 0, out);
+      tap(kEscapeKey, 0, escape_at_, out);
       break;
     case State::Csi:
     case State::Ss3:
-      // ESC [ or ESC O with nothing after it: Alt with '[' or 'O' typed.
-      if (length_ == 0) {
-        const Key k = key_for_byte(state_ == State::Csi ? '[' : 'O');
-        tap(k, k.mods | kAlt, out);
-      }
+      // ESC [ or ESC O with nothing after it.
+      if (length_ == 0) escape_and(introducer_, escape_at_, out);
+      break;
+    case State::String:
+      // ESC ] and the like with nothing after them are keys as well; a
+      // string that stopped half way is dropped.
+      if (string_empty_) escape_and(introducer_, escape_at_, out);
       break;
     default:
       break;
   }
-  if (state_ != State::Utf8) state_ = State::Ground;
 }
 
-void KeyDecoder::dispatch(char f, bool ss3, std::deque<INPUT_RECORD>& out) {
+void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
   const Params p = parse(sequence_, length_);
   if (!p.ok) return;
   if (p.marker == '?') {
@@ -268,6 +339,8 @@ void KeyDecoder::dispatch(char f, bool ss3, std::deque<INPUT_RECORD>& out) {
     if (f == 'u' && !ss3) keyboard_flags(p.get(0, 0, 0));
     return;
   }
+  // Other markers: mouse reports in the SGR form (CSI < ... M or m) and
+  // answers no query of ours asked for. No keys.
   if (p.marker != 0) return;
 
   Key key;
@@ -289,6 +362,8 @@ void KeyDecoder::dispatch(char f, bool ss3, std::deque<INPUT_RECORD>& out) {
       key = key_for_tilde(n);
     }
   } else {
+    // Letters name keys with at most two fields; mouse reports in the
+    // urxvt form (CSI button ; column ; row M) fall through here as well.
     key = key_for_final(f, false);
   }
   if (key.vk == 0) return;
@@ -296,61 +371,90 @@ void KeyDecoder::dispatch(char f, bool ss3, std::deque<INPUT_RECORD>& out) {
   if (has_event || kitty_) {
     report(key, mods, event, out);
   } else {
-    tap(key, mods, out);
+    tap(key, mods, now_ms, out);
   }
 }
 
 void KeyDecoder::keyboard_flags(unsigned flags) {
-  if (!negotiate_) return;
+  using namespace keyboard_protocol;
+  if (!negotiate_ || negotiation_ == Negotiation::Done) return;
   if ((flags & (kReportEvents | kReportAllKeys)) == (kReportEvents | kReportAllKeys)) {
     kitty_ = true;
-    awaiting_confirmation_ = false;
+    negotiation_ = Negotiation::Done;
     return;
   }
-  kitty_ = false;
-  if (awaiting_confirmation_) {
-    // The terminal did not take our flags: stay with the legacy keys.
-    awaiting_confirmation_ = false;
-    return;
-  }
-  reply_ += kPushKeyboardFlags;
-  reply_ += kAskAgain;
+  // Without our flags: the first answer is an offer, taken up by pushing
+  // them and asking again; the second answer comes after every key the
+  // terminal reported the old way, so it marks where the new way starts.
+  // Any other answer without them (a refusal, or the first answered twice)
+  // pushes nothing more: the flags go on the terminal's stack once, and
+  // come off it once.
+  if (negotiation_ != Negotiation::Asking) return;
+  reply_ += kPush;
+  reply_ += kQueryFlags;
   pushed_ = true;
-  awaiting_confirmation_ = true;
+  negotiation_ = Negotiation::Confirming;
 }
 
-void KeyDecoder::tap(const Key& key, unsigned mods, std::deque<INPUT_RECORD>& out) {
-  unsigned held = mods & (kCapsLock | kNumLock);
+void KeyDecoder::tap(const Key& key, unsigned mods, std::int32_t at,
+                     std::deque<INPUT_RECORD>& out) {
+  const char ch = typed_char(key, mods);
+  const DWORD state = control_key_state(mods, key.enhanced);
+  const Held& h = held_;
+  if (h.active && h.key.vk == key.vk && h.key.ch == key.ch && h.key.enhanced == key.enhanced &&
+      h.mods == mods && elapsed(h.at, at) < kRepeatGapMs) {
+    // The terminal repeating a held key: another press, as Windows gives.
+    out.push_back(key_record(true, key.vk, ch, state));
+    held_.at = at;
+    return;
+  }
+  release(out);
+  unsigned down = mods & (kCapsLock | kNumLock);
   for (const Wrapper& w : kWrappers) {
     if (!(mods & w.bit)) continue;
-    held |= w.bit;
-    out.push_back(key_record(true, w.vk, 0, control_key_state(held, false)));
+    down |= w.bit;
+    out.push_back(key_record(true, w.vk, 0, control_key_state(down, false)));
   }
-  const char ch = typed_char(key, mods);
-  const DWORD state = control_key_state(held, key.enhanced);
   out.push_back(key_record(true, key.vk, ch, state));
-  out.push_back(key_record(false, key.vk, ch, state));
+  held_ = Held{true, key, mods, at};
+}
+
+void KeyDecoder::release(std::deque<INPUT_RECORD>& out) {
+  if (!held_.active) return;
+  held_.active = false;
+  const Key& key = held_.key;
+  const unsigned mods = held_.mods;
+  out.push_back(
+      key_record(false, key.vk, typed_char(key, mods), control_key_state(mods, key.enhanced)));
+  unsigned down = mods & (kCapsLock | kNumLock | kCtrl | kAlt | kShift);
   for (auto w = std::rbegin(kWrappers); w != std::rend(kWrappers); ++w) {
     if (!(mods & w->bit)) continue;
-    held &= ~w->bit;
-    out.push_back(key_record(false, w->vk, 0, control_key_state(held, false)));
+    down &= ~w->bit;
+    out.push_back(key_record(false, w->vk, 0, control_key_state(down, false)));
   }
 }
 
 void KeyDecoder::report(const Key& key, unsigned mods, unsigned event,
                         std::deque<INPUT_RECORD>& out) {
   if (event < 1 || event > 3) return;
+  release(out);
+  // With the protocol on, the terminal driver no longer sees these keys as
+  // the characters that raise its signals: they are asked for here instead,
+  // and are no keys, as they are none where the driver takes them.
+  const unsigned held = mods & (kShift | kAlt | kCtrl | kSuper);
+  if (kitty_ && held == kCtrl) {
+    Request r = Request::None;
+    if (key.vk == 'C') r = Request::Interrupt;
+    if (key.vk == 'Z') r = Request::Suspend;
+    if (key.vk == VK_OEM_5) r = Request::Quit;
+    if (r != Request::None) {
+      if (event != 3) request_ = r;
+      return;
+    }
+  }
   const bool down = event != 3;
   out.push_back(
       key_record(down, key.vk, typed_char(key, mods), control_key_state(mods, key.enhanced)));
-  // With the protocol on, the terminal driver no longer sees these keys as
-  // the characters that raise its signals, so they are raised here.
-  const unsigned held = mods & (kShift | kAlt | kCtrl | kSuper);
-  if (kitty_ && event == 1 && held == kCtrl) {
-    if (key.vk == 'C') signal_ = SIGINT;
-    if (key.vk == 'Z') signal_ = SIGTSTP;
-    if (key.vk == 220) signal_ = SIGQUIT;
-  }
 }
 
 }  // namespace emu

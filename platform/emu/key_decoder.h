@@ -4,17 +4,22 @@
 // The decoder is a pure state machine: what it delivers depends only on its
 // state, the bytes and the times they were read, never on how the bytes were
 // split over reads. A lone ESC is the Escape key once kEscapeWaitMs passed
-// since it arrived with nothing after it.
+// since it arrived with nothing after it. ESC and a key's byte are Alt with
+// that key only when they come in one burst (kBurstMs); ESC [ and ESC O
+// begin a sequence whenever they come.
 //
 // Two kinds of input are understood:
 //  - the legacy xterm/VT keys: a terminal reports only that a key was
-//    pressed, so the release is delivered right after the press, wrapped in
-//    the presses and releases of the modifiers it came with, as a Windows
-//    console does for keys from a terminal;
+//    pressed, so the press is delivered wrapped in the presses and releases
+//    of the modifiers it came with, as a Windows console does for keys from
+//    a terminal. The same key again within kRepeatGapMs is the terminal
+//    repeating a held key: another press. The release follows once the key
+//    stops coming, or as soon as another key comes;
 //  - the kitty keyboard protocol, once the terminal has offered it: presses,
 //    repeats and releases of every key, modifier keys on their own.
 // Unknown, broken or over-long sequences are consumed and dropped, as are
-// the terminal's answers to the queries about its keyboard.
+// the terminal's answers to queries (its keyboard flags, device attributes,
+// and the strings of OSC, DCS, APC, PM and SOS) and mouse reports.
 #pragma once
 
 #include <cstddef>
@@ -28,13 +33,23 @@
 
 namespace emu {
 
-// How long an ESC may wait for the rest of its sequence.
+// How long an ESC may wait for the rest of its sequence, and a string from
+// the terminal for its next byte.
 constexpr std::int32_t kEscapeWaitMs = 50;
-// The longest sequence kept; longer ones are dropped whole.
+// How soon after an ESC a key's byte must come for the two to be one key
+// with Alt: a terminal writes them together, a person typing Escape and
+// then a key cannot be that quick.
+constexpr std::int32_t kBurstMs = 2;
+// How soon the same key must come again to be the terminal repeating a
+// held key. Keyboards repeat a held key 25 to 33 times a second by default
+// (30 to 40 ms apart); a person tapping one key again and again manages
+// about ten taps a second (100 ms apart). The first repeat comes only after
+// the repeat delay (a quarter to two thirds of a second), so a held key
+// starts as a tap: press, release, and then the repeats.
+constexpr std::int32_t kRepeatGapMs = 50;
+// The longest sequence kept; longer ones are dropped whole. Strings are
+// never kept, whatever their length.
 constexpr std::size_t kMaxSequence = 64;
-// Pushes the kitty keyboard flags the decoder asks for: presses, repeats
-// and releases of every key, unambiguous.
-constexpr std::string_view kPushKeyboardFlags = "\x1b[>11u";
 
 class KeyDecoder {
  public:
@@ -61,35 +76,76 @@ class KeyDecoder {
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.
   std::size_t pending() const { return state_ == State::Csi || state_ == State::Ss3 ? length_ : 0; }
-  // The signal the user asked for with Ctrl+C, Ctrl+Z or Ctrl+\ while the
-  // protocol keeps those keys from the terminal driver; 0 for none. Taken
-  // once.
-  int take_signal();
+
+  // What the user asked of the program with Ctrl+C, Ctrl+Z or Ctrl+\ while
+  // the protocol keeps those keys from the terminal driver.
+  enum class Request { None, Interrupt, Suspend, Quit };
+  // The latest request since the last call; taken once.
+  Request take_request();
 
  private:
-  enum class State { Ground, Escape, Csi, Ss3, Discard, LinuxFunction, Utf8 };
+  enum class State {
+    Ground,
+    Escape,
+    Csi,
+    Ss3,
+    Discard,
+    LinuxFunction,
+    Utf8,
+    Mouse,         // the three bytes after CSI M
+    String,        // the body of an OSC, DCS, APC, PM or SOS string
+    StringEscape,  // an ESC in a string: ST if a backslash follows
+  };
+
+  // A legacy key that was pressed and has not been let go: it may still be
+  // repeated.
+  struct Held {
+    bool active = false;
+    Key key;
+    unsigned mods = 0;
+    std::int32_t at = 0;  // when it last came
+  };
+  // How far the talk about the keyboard protocol has come.
+  enum class Negotiation {
+    Asking,      // waiting for the answer to the first query
+    Confirming,  // our flags pushed, waiting for the answer that has them
+    Done,        // the protocol is on; later answers are stale repeats
+  };
 
   void byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
+  void escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
+  void string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void expire(std::deque<INPUT_RECORD>& out);
-  void dispatch(char final_byte, bool ss3, std::deque<INPUT_RECORD>& out);
+  // ESC and the byte after it, with nothing more: Alt with the byte's key
+  // when they came in one burst, else Escape and then that key.
+  void escape_and(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
+  void dispatch(char final_byte, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void keyboard_flags(unsigned flags);
-  // A key from the legacy forms: press and release, with modifiers around.
-  void tap(const Key& key, unsigned mods, std::deque<INPUT_RECORD>& out);
+  // A key from the legacy forms: a press, with modifiers around.
+  void tap(const Key& key, unsigned mods, std::int32_t at, std::deque<INPUT_RECORD>& out);
+  // Lets go of the held legacy key, if any.
+  void release(std::deque<INPUT_RECORD>& out);
   // A key event the terminal reported itself: 1 press, 2 repeat, 3 release.
   void report(const Key& key, unsigned mods, unsigned event, std::deque<INPUT_RECORD>& out);
 
   bool negotiate_;
   bool kitty_ = false;
-  bool awaiting_confirmation_ = false;
+  Negotiation negotiation_ = Negotiation::Asking;
   bool pushed_ = false;
-  int signal_ = 0;
+  Request request_ = Request::None;
   std::string reply_;
+  Held held_;
 
   State state_ = State::Ground;
-  std::int32_t escape_at_ = 0;  // when the ESC of the pending sequence came
-  int utf8_left_ = 0;
+  std::int32_t escape_at_ = 0;     // when the ESC of the pending sequence came
+  std::int32_t since_ = 0;         // what the wait of the pending state counts from
+  unsigned char introducer_ = 0;   // the byte after that ESC
+  bool introducer_burst_ = false;  // and whether it came in the ESC's burst
+  bool osc_ = false;               // the string is an OSC, which BEL ends as well
+  bool string_empty_ = true;       // nothing after the string's introducer yet
+  int left_ = 0;                   // bytes still to come of a character or mouse report
   char sequence_[kMaxSequence];
   std::size_t length_ = 0;
 };

@@ -1,50 +1,13 @@
 #include "key_map.h"
 
+#include "virtual_keys.h"
+
 namespace emu {
 namespace {
 
-// Virtual-key codes, as Windows numbers them.
-constexpr std::uint16_t kVkBack = 8;
-constexpr std::uint16_t kVkTab = 9;
-constexpr std::uint16_t kVkClear = 12;
-constexpr std::uint16_t kVkReturn = 13;
-constexpr std::uint16_t kVkShift = 16;
-constexpr std::uint16_t kVkControl = 17;
-constexpr std::uint16_t kVkMenu = 18;  // Alt
-constexpr std::uint16_t kVkPause = 19;
-constexpr std::uint16_t kVkCapital = 20;
-constexpr std::uint16_t kVkEscape = 27;
-constexpr std::uint16_t kVkSpace = 32;
-constexpr std::uint16_t kVkPrior = 33;
-constexpr std::uint16_t kVkNext = 34;
-constexpr std::uint16_t kVkEnd = 35;
-constexpr std::uint16_t kVkHome = 36;
-constexpr std::uint16_t kVkLeft = 37;
-constexpr std::uint16_t kVkUp = 38;
-constexpr std::uint16_t kVkRight = 39;
-constexpr std::uint16_t kVkDown = 40;
-constexpr std::uint16_t kVkSnapshot = 44;
-constexpr std::uint16_t kVkInsert = 45;
-constexpr std::uint16_t kVkDelete = 46;
-constexpr std::uint16_t kVkLWin = 91;
-constexpr std::uint16_t kVkRWin = 92;
-constexpr std::uint16_t kVkApps = 93;
-constexpr std::uint16_t kVkNumpad0 = 96;
-constexpr std::uint16_t kVkMultiply = 106;
-constexpr std::uint16_t kVkAdd = 107;
-constexpr std::uint16_t kVkSeparator = 108;
-constexpr std::uint16_t kVkSubtract = 109;
-constexpr std::uint16_t kVkDecimal = 110;
-constexpr std::uint16_t kVkDivide = 111;
-constexpr std::uint16_t kVkF1 = 112;
-constexpr std::uint16_t kVkF13 = 124;
-constexpr std::uint16_t kVkNumLock = 144;
-constexpr std::uint16_t kVkScroll = 145;
-constexpr std::uint16_t kVkOemPlus = 187;  // '=' and '+'
-
 Key plain(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, false}; }
 Key enhanced(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, true}; }
-Key fkey(int n) { return plain(static_cast<std::uint16_t>(kVkF1 + n - 1)); }
+Key fkey(int n) { return plain(static_cast<std::uint16_t>(VK_F1 + n - 1)); }
 
 // The keys of the US layout that type punctuation: the character typed
 // without Shift, the one typed with it, and the key's code.
@@ -55,16 +18,18 @@ struct Punctuation {
 };
 
 constexpr Punctuation kPunctuation[] = {
-    {'1', '!', '1'},  {'2', '@', '2'}, {'3', '#', '3'}, {'4', '$', '4'},  {'5', '%', '5'},
-    {'6', '^', '6'},  {'7', '&', '7'}, {'8', '*', '8'}, {'9', '(', '9'},  {'0', ')', '0'},
-    {';', ':', 186},  {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189},  {'.', '>', 190},
-    {'/', '?', 191},  {'`', '~', 192}, {'[', '{', 219}, {'\\', '|', 220}, {']', '}', 221},
-    {'\'', '"', 222},
+    {'1', '!', '1'},          {'2', '@', '2'},          {'3', '#', '3'},
+    {'4', '$', '4'},          {'5', '%', '5'},          {'6', '^', '6'},
+    {'7', '&', '7'},          {'8', '*', '8'},          {'9', '(', '9'},
+    {'0', ')', '0'},          {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},
+    {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD},
+    {'/', '?', VK_OEM_2},     {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
+    {'\\', '|', VK_OEM_5},    {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7},
 };
 
 // A printable character (space to '~') as the key that types it.
 Key key_for_printable(char c) {
-  if (c == ' ') return plain(kVkSpace, ' ');
+  if (c == ' ') return plain(VK_SPACE, ' ');
   if (c >= 'a' && c <= 'z') return plain(static_cast<std::uint16_t>(c - 'a' + 'A'), c);
   if (c >= 'A' && c <= 'Z')
     return Key{static_cast<std::uint16_t>(c), static_cast<char>(c - 'A' + 'a'), kShift, false};
@@ -81,22 +46,22 @@ Key key_for_byte(unsigned char byte) {
   switch (byte) {
     case '\r':
     case '\n':
-      return plain(kVkReturn, '\r');
+      return plain(VK_RETURN, '\r');
     case '\t':
-      return plain(kVkTab, '\t');
+      return plain(VK_TAB, '\t');
     case 0x7f:
     case 0x08:
-      return plain(kVkBack, 0x08);
+      return plain(VK_BACK, 0x08);
     case 0x00:  // Ctrl+Space
-      return Key{kVkSpace, ' ', kCtrl, false};
+      return Key{VK_SPACE, ' ', kCtrl, false};
     case 0x1c:
-      return Key{220, '\\', kCtrl, false};
+      return Key{VK_OEM_5, '\\', kCtrl, false};
     case 0x1d:
-      return Key{221, ']', kCtrl, false};
+      return Key{VK_OEM_6, ']', kCtrl, false};
     case 0x1e:  // Ctrl+^, Shift+6 on this layout
       return Key{'6', '6', kCtrl | kShift, false};
     case 0x1f:  // Ctrl+_, Shift+- on this layout
-      return Key{189, '-', kCtrl | kShift, false};
+      return Key{VK_OEM_MINUS, '-', kCtrl | kShift, false};
     default:
       break;
   }
@@ -110,14 +75,14 @@ Key key_for_byte(unsigned char byte) {
 Key key_for_kitty(std::uint32_t n) {
   switch (n) {
     case 9:
-      return plain(kVkTab, '\t');
+      return plain(VK_TAB, '\t');
     case 13:
-      return plain(kVkReturn, '\r');
+      return plain(VK_RETURN, '\r');
     case 27:
-      return plain(kVkEscape, 0x1b);
+      return plain(VK_ESCAPE, 0x1b);
     case 8:
     case 127:
-      return plain(kVkBack, 0x08);
+      return plain(VK_BACK, 0x08);
     default:
       break;
   }
@@ -129,77 +94,77 @@ Key key_for_kitty(std::uint32_t n) {
   }
   // The protocol's numbers for keys that type no text.
   if (n >= 57399 && n <= 57408)
-    return plain(static_cast<std::uint16_t>(kVkNumpad0 + (n - 57399)),
+    return plain(static_cast<std::uint16_t>(VK_NUMPAD0 + (n - 57399)),
                  static_cast<char>('0' + (n - 57399)));
-  if (n >= 57376 && n <= 57387) return plain(static_cast<std::uint16_t>(kVkF13 + (n - 57376)));
+  if (n >= 57376 && n <= 57387) return plain(static_cast<std::uint16_t>(VK_F13 + (n - 57376)));
   switch (n) {
     case 57358:
-      return plain(kVkCapital);
+      return plain(VK_CAPITAL);
     case 57359:
-      return plain(kVkScroll);
+      return plain(VK_SCROLL);
     case 57360:
-      return enhanced(kVkNumLock);
+      return enhanced(VK_NUMLOCK);
     case 57361:
-      return enhanced(kVkSnapshot);
+      return enhanced(VK_SNAPSHOT);
     case 57362:
-      return plain(kVkPause);
+      return plain(VK_PAUSE);
     case 57363:
-      return enhanced(kVkApps);
+      return enhanced(VK_APPS);
     case 57409:
-      return plain(kVkDecimal, '.');
+      return plain(VK_DECIMAL, '.');
     case 57410:
-      return enhanced(kVkDivide, '/');
+      return enhanced(VK_DIVIDE, '/');
     case 57411:
-      return plain(kVkMultiply, '*');
+      return plain(VK_MULTIPLY, '*');
     case 57412:
-      return plain(kVkSubtract, '-');
+      return plain(VK_SUBTRACT, '-');
     case 57413:
-      return plain(kVkAdd, '+');
+      return plain(VK_ADD, '+');
     case 57414:
-      return enhanced(kVkReturn, '\r');
+      return enhanced(VK_RETURN, '\r');
     case 57415:
-      return plain(kVkOemPlus, '=');
+      return plain(VK_OEM_PLUS, '=');
     case 57416:
-      return plain(kVkSeparator);
+      return plain(VK_SEPARATOR);
     // The keypad's navigation keys with Num Lock off.
     case 57417:
-      return plain(kVkLeft);
+      return plain(VK_LEFT);
     case 57418:
-      return plain(kVkRight);
+      return plain(VK_RIGHT);
     case 57419:
-      return plain(kVkUp);
+      return plain(VK_UP);
     case 57420:
-      return plain(kVkDown);
+      return plain(VK_DOWN);
     case 57421:
-      return plain(kVkPrior);
+      return plain(VK_PRIOR);
     case 57422:
-      return plain(kVkNext);
+      return plain(VK_NEXT);
     case 57423:
-      return plain(kVkHome);
+      return plain(VK_HOME);
     case 57424:
-      return plain(kVkEnd);
+      return plain(VK_END);
     case 57425:
-      return plain(kVkInsert);
+      return plain(VK_INSERT);
     case 57426:
-      return plain(kVkDelete);
+      return plain(VK_DELETE);
     case 57427:
-      return plain(kVkClear);
+      return plain(VK_CLEAR);
     // Modifier keys on either side give one code, as on Windows.
     case 57441:
     case 57447:
-      return plain(kVkShift);
+      return plain(VK_SHIFT);
     case 57442:
-      return plain(kVkControl);
+      return plain(VK_CONTROL);
     case 57448:
-      return enhanced(kVkControl);
+      return enhanced(VK_CONTROL);
     case 57443:
-      return plain(kVkMenu);
+      return plain(VK_MENU);
     case 57449:
-      return enhanced(kVkMenu);
+      return enhanced(VK_MENU);
     case 57444:
-      return enhanced(kVkLWin);
+      return enhanced(VK_LWIN);
     case 57450:
-      return enhanced(kVkRWin);
+      return enhanced(VK_RWIN);
     default:
       // Media keys, Hyper, Meta, the ISO level shifts and every character
       // beyond ASCII: no key of the US layout (see the decoder on text).
@@ -211,18 +176,18 @@ Key key_for_tilde(std::uint32_t n) {
   switch (n) {
     case 1:
     case 7:
-      return enhanced(kVkHome);
+      return enhanced(VK_HOME);
     case 2:
-      return enhanced(kVkInsert);
+      return enhanced(VK_INSERT);
     case 3:
-      return enhanced(kVkDelete);
+      return enhanced(VK_DELETE);
     case 4:
     case 8:
-      return enhanced(kVkEnd);
+      return enhanced(VK_END);
     case 5:
-      return enhanced(kVkPrior);
+      return enhanced(VK_PRIOR);
     case 6:
-      return enhanced(kVkNext);
+      return enhanced(VK_NEXT);
     case 11:
     case 12:
     case 13:
@@ -239,7 +204,7 @@ Key key_for_tilde(std::uint32_t n) {
     case 24:
       return fkey(static_cast<int>(n) - 12);
     case 57427:  // keypad 5 with Num Lock off
-      return plain(kVkClear);
+      return plain(VK_CLEAR);
     default:
       return {};
   }
@@ -248,50 +213,50 @@ Key key_for_tilde(std::uint32_t n) {
 Key key_for_final(char f, bool ss3) {
   switch (f) {
     case 'A':
-      return enhanced(kVkUp);
+      return enhanced(VK_UP);
     case 'B':
-      return enhanced(kVkDown);
+      return enhanced(VK_DOWN);
     case 'C':
-      return enhanced(kVkRight);
+      return enhanced(VK_RIGHT);
     case 'D':
-      return enhanced(kVkLeft);
+      return enhanced(VK_LEFT);
     case 'H':
-      return enhanced(kVkHome);
+      return enhanced(VK_HOME);
     case 'F':
-      return enhanced(kVkEnd);
+      return enhanced(VK_END);
     case 'E':
-      return plain(kVkClear);
+      return plain(VK_CLEAR);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
       return fkey(f - 'P' + 1);
     case 'Z':
-      return Key{kVkTab, '\t', kShift, false};
+      return Key{VK_TAB, '\t', kShift, false};
     default:
       break;
   }
   if (!ss3) return {};
   // The keypad in application mode.
   if (f >= 'p' && f <= 'y')
-    return plain(static_cast<std::uint16_t>(kVkNumpad0 + (f - 'p')), static_cast<char>(f - 0x40));
+    return plain(static_cast<std::uint16_t>(VK_NUMPAD0 + (f - 'p')), static_cast<char>(f - 0x40));
   switch (f) {
     case 'M':
-      return enhanced(kVkReturn, '\r');
+      return enhanced(VK_RETURN, '\r');
     case 'j':
-      return plain(kVkMultiply, '*');
+      return plain(VK_MULTIPLY, '*');
     case 'k':
-      return plain(kVkAdd, '+');
+      return plain(VK_ADD, '+');
     case 'l':
-      return plain(kVkSeparator, ',');
+      return plain(VK_SEPARATOR, ',');
     case 'm':
-      return plain(kVkSubtract, '-');
+      return plain(VK_SUBTRACT, '-');
     case 'n':
-      return plain(kVkDecimal, '.');
+      return plain(VK_DECIMAL, '.');
     case 'o':
-      return enhanced(kVkDivide, '/');
+      return enhanced(VK_DIVIDE, '/');
     case 'X':
-      return plain(kVkOemPlus, '=');
+      return plain(VK_OEM_PLUS, '=');
     default:
       return {};
   }

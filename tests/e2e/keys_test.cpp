@@ -1,9 +1,13 @@
 // Keys typed into a real terminal come out of the toolkit as the codes a
 // Windows console gives: presses and releases, in order.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +25,26 @@ struct Typed {
 
 std::vector<int> tap(int vk) { return {vk, -vk}; }
 std::vector<int> with_shift(int vk) { return {16, vk, -vk, -16}; }
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A terminal with the kitty protocol answers the probe's keyboard query,
+// and then confirms the flags the probe pushes.
+void take_up_the_protocol(PtySession& s) {
+  s.run_for(100ms);
+  s.type("\x1b[?0u");
+  s.run_for(100ms);
+  s.type("\x1b[?11u");
+  s.run_for(100ms);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 // The xterm forms, as a terminal without the kitty protocol sends them.
 std::vector<Typed> legacy_keys() {
@@ -91,13 +115,7 @@ TEST_F(KeysProbe, LegacyTerminalKeysArriveAsWindowsCodesPressThenRelease) {
 
 TEST_F(KeysProbe, KittyTerminalGivesRepeatsReleasesModifiersAndKeypad) {
   PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
-  // Answer the probe's keyboard query as a terminal with the protocol does,
-  // then confirm the flags it asks for.
-  s.run_for(100ms);
-  s.type("\x1b[?0u");
-  s.run_for(100ms);
-  s.type("\x1b[?11u");
-  s.run_for(100ms);
+  take_up_the_protocol(s);
   const std::vector<Typed> keys = {
       {"\x1b[97;1:1u", {65}},                       // a down
       {"\x1b[97;1:2u", {65}},                       // held: a repeat
@@ -112,6 +130,133 @@ TEST_F(KeysProbe, KittyTerminalGivesRepeatsReleasesModifiersAndKeypad) {
       {"\x1b[27;1:1u\x1b[27;1:3u", {27, -27}},      // Escape, no wait needed
   };
   EXPECT_EQ(type_all(s, keys), expected_codes(keys));
+}
+
+TEST_F(KeysProbe, TerminalStringsAndMouseReportsBetweenKeysAreNoKeys) {
+  PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+  // Each entry is typed whole; a list of several is typed in parts, 10 ms
+  // apart, as reads may split them.
+  const std::vector<std::vector<std::string>> typed = {
+      {"a"}, {"\x1b]11;rgb:1a1a/", "1a1a/1a1a\x1b\\"},  // background colour, ended by ST
+      {"b"}, {"\x1b]10;rgb:ffff/ffff/ffff\x07"},        // foreground colour, ended by BEL
+      {"c"}, {"\x1bP1$r0m\x1b", "\\"},                  // DCS
+      {"d"}, {"\x1b_Gi=31;OK\x1b\\"},                   // APC
+      {"e"}, {"\x1b^private\x1b\\\x1bXstring\x1b\\"},   // PM, SOS
+      {"f"}, {"\x1b[M", " !!"},                         // X10 mouse press
+      {"g"}, {"\x1b[<0;10;5M\x1b[<0;10;5m"},            // SGR mouse press and release
+      {"h"}, {"\x1b[32;10;5M"},                         // urxvt mouse
+      {"i"}, {"\x1b"},
+  };
+  for (const std::vector<std::string>& parts : typed) {
+    for (const std::string& part : parts) {
+      s.type(part);
+      s.run_for(10ms);
+    }
+    s.run_for(80ms);
+  }
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.exited_with(0)) << status;
+  EXPECT_EQ(read_codes(path_), tap('A') + tap('B') + tap('C') + tap('D') + tap('E') + tap('F') +
+                                   tap('G') + tap('H') + tap('I') + tap(27));
+}
+
+TEST_F(KeysProbe, EscapeThenALetter20MsLaterAreTwoKeys) {
+  PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+  s.run_for(100ms);
+  s.type(keys::kEscape);
+  s.run_for(20ms);
+  s.type("e");
+  s.run_for(300ms);
+  s.type(keys::kEscape);  // ends a probe that took the two for Alt+E
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.exited_with(0)) << status;
+  EXPECT_EQ(read_codes(path_), tap(27)) << "Escape, let go before the E comes";
+}
+
+TEST_F(KeysProbe, ARepeatedProtocolAnswerPushesTheFlagsOnce) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> answers;  // 100 ms apart
+  };
+  for (const Row& row : {
+           Row{"the offer twice", {"\x1b[?0u", "\x1b[?0u", "\x1b[?11u"}},
+           Row{"the offer again after the confirmation", {"\x1b[?0u", "\x1b[?11u", "\x1b[?0u"}},
+       }) {
+    PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+    for (const std::string& answer : row.answers) {
+      s.run_for(100ms);
+      s.type(answer);
+    }
+    s.run_for(100ms);
+    s.type("\x1b[97u\x1b[97;1:3u\x1b[27u\x1b[27;1:3u");
+    const ExitStatus status = s.wait_exit(20s);
+    EXPECT_TRUE(status.exited_with(0)) << row.name << ": " << status;
+    EXPECT_EQ(read_codes(path_), (std::vector<int>{65, -65, 27, -27})) << row.name;
+    EXPECT_EQ(count(s.transcript(), "\x1b[>11u"), 1u) << row.name;
+    EXPECT_EQ(count(s.transcript(), "\x1b[<u"), 1u) << row.name;
+    EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << row.name;
+  }
+}
+
+TEST_F(KeysProbe, AKeyHeldOnALegacyTerminalIsPressesAndOneRelease) {
+  PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+  s.run_for(100ms);
+  // Right held for a second: the terminal sends it 30 times a second.
+  constexpr int kRepeats = 30;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRepeats; ++i) {
+    s.run_for(start + i * 1000ms / kRepeats - std::chrono::steady_clock::now());
+    s.type(keys::kRight);
+  }
+  s.run_for(300ms);
+  s.type(keys::kEscape);
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.exited_with(0)) << status;
+  EXPECT_EQ(read_codes(path_), std::vector<int>(kRepeats, 39) + std::vector<int>{-39} + tap(27))
+      << "one press for each time the key came, one release when it stopped";
+}
+
+TEST_F(KeysProbe, SignalKeysUnderTheProtocolEndTheProbeAndAreNoKeys) {
+  // The probe cannot leave a core file behind.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  struct Row {
+    const char* name;
+    const char* bytes;
+    int signal;
+  };
+  for (const Row& row : {
+           Row{"Ctrl+C", "\x1b[57442;5u\x1b[99;5u\x1b[99;5:3u", SIGINT},
+           Row{"Ctrl+\\", "\x1b[57442;5u\x1b[92;5u\x1b[92;5:3u", SIGQUIT},
+       }) {
+    PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+    take_up_the_protocol(s);
+    s.type(row.bytes);
+    const ExitStatus status = s.wait_exit(20s);
+    EXPECT_TRUE(status.killed_by(row.signal)) << row.name << ": " << status;
+    const std::vector<int> codes = read_codes(path_);
+    EXPECT_TRUE(std::none_of(codes.begin(), codes.end(), [](int code) {
+      return std::abs(code) == 67 || std::abs(code) == 220;
+    })) << row.name;
+    EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << row.name;
+    EXPECT_EQ(count(s.transcript(), "\x1b[<u"), 1u) << row.name << ": the flags popped";
+  }
+}
+
+TEST_F(KeysProbe, CtrlZUnderTheProtocolStopsTheProbeAndQueuesNoKey) {
+  PtySession s(JOB_SHELL_BINARY, 80, 32, {KEYS_PROBE_BINARY, path_});
+  take_up_the_protocol(s);
+  s.type("\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u\x1b[57442;1:3u");
+  ASSERT_TRUE(s.wait_until([&] { return s.screen().dump().find("stopped") != std::string::npos; }))
+      << s.screen().dump();
+  EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << "given back while stopped";
+  s.send_signal(SIGUSR1);  // the shell's fg
+  s.run_for(200ms);
+  s.type("\x1b[27u\x1b[27;1:3u");
+  const ExitStatus status = s.wait_exit(20s);
+  EXPECT_TRUE(status.exited_with(0)) << status;
+  // Ctrl alone comes as a key of its own; Z does not, before or after fg.
+  EXPECT_EQ(read_codes(path_), (std::vector<int>{17, -17, 27, -27}));
 }
 
 }  // namespace

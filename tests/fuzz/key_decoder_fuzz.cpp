@@ -7,7 +7,6 @@
 //
 // The input is a list of reads: a length byte, a time-step byte, then that
 // many bytes of terminal output (an empty read only lets the time pass).
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,8 +48,9 @@ void check_well_formed(const std::deque<INPUT_RECORD>& records, std::size_t from
 
 void check_state(emu::KeyDecoder& d) {
   check(d.pending() <= emu::kMaxSequence);
-  const int sig = d.take_signal();
-  check(sig == 0 || sig == SIGINT || sig == SIGTSTP || sig == SIGQUIT);
+  // Only keys the protocol reports ask for a signal: the terminal driver
+  // sees the legacy ones itself.
+  check(d.take_request() == emu::KeyDecoder::Request::None || d.reports_releases());
 }
 
 // From a few milliseconds, around the Escape wait, to seconds and to the

@@ -53,14 +53,16 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
 
   p.write_all("a\x1b[A");
   EXPECT_TRUE(reader.pump(queue, 1, reply));
+  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38})) << "Up may yet be held";
+  EXPECT_TRUE(reader.pump(queue, 1 + emu::kRepeatGapMs, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38}));
 
-  p.write_all("\x1b");
+  p.write_all("e\x1b");
   p.close_writer();
-  EXPECT_FALSE(reader.pump(queue, 2, reply));
-  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38, 27, -27}))
+  EXPECT_FALSE(reader.pump(queue, 100, reply));
+  EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38, 'E', -'E', 27, -27}))
       << "an ESC at the end of the input is Escape";
-  EXPECT_FALSE(reader.pump(queue, 3, reply));
+  EXPECT_FALSE(reader.pump(queue, 101, reply));
   EXPECT_EQ(reply, "");
   EXPECT_EQ(reader.restore_sequence(), "");
 }
@@ -76,6 +78,7 @@ TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
   EXPECT_TRUE(reader.pump(queue, 11, reply));
   p.write_all("A");
   EXPECT_TRUE(reader.pump(queue, 12, reply));
+  EXPECT_TRUE(reader.pump(queue, 12 + emu::kRepeatGapMs, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{17, 38, -38, -17}));
 }
 
@@ -147,6 +150,7 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
       "\x1b[?1;2c"
       "e");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
+  EXPECT_TRUE(reader.pump(queue, emu::kRepeatGapMs, reply));
   EXPECT_EQ(reply, "");
   EXPECT_EQ(reader.restore_sequence(), "");
   EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -114,9 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                  tap(kQuote) + tap(kBacktick)},
         Case{"ShiftedPunctuation", "_\"~",
              with(kShift, tap(kMinus)) + with(kShift, tap(kQuote)) + with(kShift, tap(kBacktick))},
-        Case{"Space", " ", tap(kSpace)}, Case{"EnterAsCrOrLf", "\r\n", tap(kReturn) + tap(kReturn)},
+        Case{"Space", " ", tap(kSpace)},
+        Case{"EnterAsCrOrLfInOneBurstIsHeld", "\r\n", {kReturn, kReturn, -kReturn}},
         Case{"Tab", "\t", tap(kTab)},
-        Case{"BackspaceAsDelOrBs", "\x7f\x08", tap(kBack) + tap(kBack)},
+        Case{"BackspaceAsDelOrBs", "\x7f\ta\x08", tap(kBack) + tap(kTab) + tap('A') + tap(kBack)},
         Case{"CtrlLetter", "\x01\x1a", with(kCtrl, tap('A')) + with(kCtrl, tap('Z'))},
         Case{"LoneEscape", "\x1b", tap(kEscape)},
         Case{"EscapeThenSequence", "\x1b\x1b[A", tap(kEscape) + tap(kUp)},
@@ -174,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
              "a\xe2\x82\xac\xf0\x9f\x98\x80"
              "b",
              tap('A') + tap('B')},
+        Case{"AltWithTextBeyondAsciiIsNoKey",
+             "\x1b\xc3\xa9"
+             "a",
+             tap('A')},
         Case{"StrayContinuationBytesDropped",
              "\x80\xbf"
              "a\xff",
@@ -181,7 +185,45 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TruncatedUtf8ThenKey",
              "\xe2\x82"
              "a",
-             tap('A')}),
+             tap('A')},
+        // A held key: the terminal sends its bytes again and again.
+        Case{"SameKeyAgainIsHeld", "eee", {'E', 'E', 'E', -'E'}},
+        Case{"HeldKeyLetGoForAnother", "eef", {'E', 'E', -'E', 'F', -'F'}},
+        Case{"HeldWithModifiers", "\x1b[1;5C\x1b[1;5C", with(kCtrl, {kRight, kRight, -kRight})},
+        Case{"HeldCapital", "EE", with(kShift, {'E', 'E', -'E'})},
+        Case{"OtherModifiersAreAnotherKey", "eE\x05",
+             tap('E') + with(kShift, tap('E')) + with(kCtrl, tap('E'))},
+        Case{"HeldAltKey",
+             "\x1b"
+             "e\x1b"
+             "e",
+             with(kAlt, {'E', 'E', -'E'})},
+        // What the terminal says of itself, and mouse reports, between keys.
+        Case{"OscEndedByStringTerminator", "a\x1b]11;rgb:0000/0000/0000\x1b\\b",
+             tap('A') + tap('B')},
+        Case{"OscEndedByBel",
+             "a\x1b]10;rgb:ffff/ffff/ffff\x07"
+             "b",
+             tap('A') + tap('B')},
+        Case{"DcsApcPmSos", "\x1bP1$r0m\x1b\\a\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\b\x1bXtext\x1b\\c",
+             tap('A') + tap('B') + tap('C')},
+        Case{"BelEndsOnlyAnOsc",
+             "\x1bPab\x07"
+             "cd\x1b\\e",
+             tap('E')},
+        Case{"TextBeyondAsciiInAString", "\x1b]2;caf\xc3\xa9\x9c\x07q", tap('Q')},
+        Case{"EscapeInAStringBeginsWhatFollows", "\x1b]2;title\x1b[A", tap(kUp)},
+        Case{"OverLongStringDroppedWhole", "\x1b]" + std::string(3000, 'x') + "\x1b\\a", tap('A')},
+        Case{"StringIntroducerAloneIsAltWithItsKey", "\x1b]", with(kAlt, tap(kCloseBracket))},
+        Case{"X10Mouse",
+             "a\x1b[M !!b\x1b[M#\x7f\xff"
+             "c",
+             tap('A') + tap('B') + tap('C')},
+        Case{"SgrMouse",
+             "a\x1b[<0;10;5Mb\x1b[<0;10;5m"
+             "c",
+             tap('A') + tap('B') + tap('C')},
+        Case{"UrxvtMouse", "a\x1b[32;10;5Mb\x1b[35;200;40M", tap('A') + tap('B')}),
     case_name);
 
 class KittyKeys : public ::testing::TestWithParam<Case> {};
@@ -225,6 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LeftoverLegacyBytesStillTapped", "a\x1b[1;5A", tap('A') + std::vector<int>{kUp}},
         Case{"UnknownEventDropped", "\x1b[97;1:4u\x1b[97;1:0u", {}},
         Case{"QueryRepliesSwallowed", "\x1b[?11u\x1b[?62;22c", {}},
+        Case{"StringsAndMouseReportsSwallowed",
+             "\x1b]11;rgb:1/2/3\x07\x1b[<35;1;1M\x1b[M #$\x1bP>|kitty\x1b\\\x1b[97u",
+             {'A'}},
         Case{"TextFieldIgnored", "\x1b[97;2;65u", {'A'}}),
     case_name);
 
@@ -248,6 +293,7 @@ TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
   d.feed("5", 120, out);
   d.advance(100 + emu::kEscapeWaitMs - 1, out);
   d.feed("A", 100 + emu::kEscapeWaitMs - 1, out);
+  d.advance(1000, out);
   EXPECT_EQ(codes(out), with(kCtrl, tap(kUp)));
 }
 
@@ -256,6 +302,7 @@ TEST(KeyDecoder, EscapeFollowedTooLateIsEscapeThenTheBytes) {
   Records out;
   d.feed("\x1b", 100, out);
   d.feed("[A", 100 + emu::kEscapeWaitMs, out);
+  d.advance(1000, out);
   EXPECT_EQ(codes(out), tap(kEscape) + tap(kOpenBracket) + with(kShift, tap('A')));
 }
 
@@ -273,6 +320,7 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedWhenItsTimeIsUp) {
   Records out;
   d.feed("\x1b[1;", 0, out);
   d.feed("a", emu::kEscapeWaitMs, out);
+  d.advance(1000, out);
   EXPECT_EQ(codes(out), tap('A')) << "a late key is no final byte of a stale sequence";
 }
 
@@ -295,6 +343,119 @@ TEST(KeyDecoder, TimeMayWrapAround) {
   EXPECT_TRUE(out.empty()) << "one millisecond later";
   d.advance(INT32_MIN + emu::kEscapeWaitMs, out);
   EXPECT_EQ(codes(out), tap(kEscape));
+}
+
+TEST(KeyDecoder, EscapeAndAKeyAreAltOnlyInOneBurst) {
+  struct Row {
+    std::int32_t gap;
+    bool alt;
+  };
+  for (const Row& row : {
+           Row{0, true},
+           Row{emu::kBurstMs, true},
+           Row{emu::kBurstMs + 1, false},
+           Row{20, false},
+           Row{emu::kEscapeWaitMs - 1, false},
+           Row{emu::kEscapeWaitMs, false},
+       }) {
+    KeyDecoder d;
+    Records out;
+    d.feed("\x1b", 100, out);
+    d.feed("e", 100 + row.gap, out);
+    d.feed("\x1b", 200, out);
+    d.feed("\xc3\xa9", 200 + row.gap, out);  // é, which has no key
+    d.advance(1000, out);
+    EXPECT_EQ(codes(out), row.alt ? with(kAlt, tap('E')) : tap(kEscape) + tap('E') + tap(kEscape))
+        << "the key " << row.gap << " ms after ESC";
+  }
+}
+
+TEST(KeyDecoder, IntroducersBeginTheirSequenceWhenLate) {
+  struct Row {
+    std::vector<std::string> reads;  // 20 ms apart
+    std::vector<int> codes;
+  };
+  for (const Row& row : {
+           Row{{"\x1b", "[A"}, tap(kUp)},
+           Row{{"\x1b", "O", "A"}, tap(kUp)},
+           Row{{"\x1b", "]11;rgb:0/0/0", "\x1b\\e"}, tap('E')},
+           // Nothing after the introducer: Escape pressed and then the key.
+           Row{{"\x1b", "["}, tap(kEscape) + tap(kOpenBracket)},
+           Row{{"\x1b", "]"}, tap(kEscape) + tap(kCloseBracket)},
+       }) {
+    KeyDecoder d;
+    Records out;
+    std::int32_t t = 100;
+    for (const std::string& bytes : row.reads) {
+      d.feed(bytes, t, out);
+      t += 20;
+    }
+    d.advance(t + 1000, out);
+    EXPECT_EQ(codes(out), row.codes) << row.reads[1];
+  }
+}
+
+TEST(KeyDecoder, AStringWaitsForItsEndWhileItsBytesKeepComing) {
+  KeyDecoder d;
+  Records out;
+  std::int32_t t = 0;
+  d.feed("\x1bP", t, out);
+  for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::kEscapeWaitMs - 1, out);
+  d.feed("\x1b\\a", t += emu::kEscapeWaitMs - 1, out);
+  d.advance(t + 1000, out);
+  EXPECT_EQ(codes(out), tap('A'));
+
+  d.feed("\x1b]unfinished", t += 1000, out);
+  d.feed("b", t += emu::kEscapeWaitMs, out);
+  d.advance(t + 1000, out);
+  EXPECT_EQ(codes(out), tap('A') + tap('B')) << "a string that stops is dropped, not kept for ever";
+}
+
+TEST(KeyDecoder, TheSameKeyAgainSoonIsARepeat) {
+  struct Row {
+    std::int32_t gap;
+    std::vector<int> codes;
+  };
+  for (const Row& row : {
+           Row{0, {kRight, kRight, -kRight}},
+           Row{33, {kRight, kRight, -kRight}},
+           Row{emu::kRepeatGapMs - 1, {kRight, kRight, -kRight}},
+           Row{emu::kRepeatGapMs, tap(kRight) + tap(kRight)},
+           Row{120, tap(kRight) + tap(kRight)},
+       }) {
+    KeyDecoder d;
+    Records out;
+    d.feed("\x1b[C", 100, out);
+    d.feed("\x1b[C", 100 + row.gap, out);
+    d.advance(1000, out);
+    EXPECT_EQ(codes(out), row.codes) << "again after " << row.gap << " ms";
+  }
+}
+
+TEST(KeyDecoder, AHeldKeyIsLetGoWhenItStopsComing) {
+  // Three seconds of a key held on a terminal that repeats 30 times a second.
+  KeyDecoder d;
+  Records out;
+  std::int32_t last = 0;
+  for (int i = 0; i < 90; ++i) {
+    last = i * 100 / 3;  // 33 or 34 ms apart
+    d.advance(last, out);
+    d.feed("\x1b[C", last, out);
+  }
+  EXPECT_EQ(codes(out), std::vector<int>(90, kRight)) << "a press for each repeat, none let go";
+  d.advance(last + emu::kRepeatGapMs - 1, out);
+  EXPECT_EQ(out.size(), 90u);
+  d.advance(last + emu::kRepeatGapMs, out);
+  EXPECT_EQ(codes(out), std::vector<int>(90, kRight) + std::vector<int>{-kRight});
+}
+
+TEST(KeyDecoder, FinishLetsGoOfAHeldKey) {
+  KeyDecoder d;
+  Records out;
+  d.feed("aa", 0, out);
+  EXPECT_EQ(codes(out), (std::vector<int>{'A', 'A'}));
+  d.finish(out);
+  EXPECT_EQ(codes(out), (std::vector<int>{'A', 'A', -'A'}));
 }
 
 // What a record carries besides its code: the character typed, the state of
@@ -389,18 +550,46 @@ TEST(KeyDecoder, ARefusedPushIsNotRetried) {
   EXPECT_EQ(d.take_reply(), "");
   EXPECT_FALSE(d.reports_releases());
   d.feed("\x1b[A", 0, out);
+  d.advance(1000, out);
   EXPECT_EQ(codes(out), tap(kUp));
 }
 
-TEST(KeyDecoder, FlagsLostAfterConfirmationArePushedAgain) {
-  // As after a suspend: the flags were popped and the terminal is asked anew.
+TEST(KeyDecoder, TheFlagsArePushedOnceHoweverOftenTheTerminalAnswers) {
+  // A terminal, or one in between, may answer a query twice, and late.
+  struct Row {
+    const char* name;
+    std::vector<std::string> answers;
+    bool on;
+  };
+  for (const Row& row : {
+           Row{"first answer twice", {"\x1b[?0u", "\x1b[?0u", "\x1b[?11u"}, true},
+           Row{"first answer again after the confirmation",
+               {"\x1b[?0u", "\x1b[?11u", "\x1b[?0u"},
+               true},
+           Row{"confirmation twice", {"\x1b[?0u", "\x1b[?11u", "\x1b[?11u", "\x1b[?0u"}, true},
+           Row{"refused, then offered again", {"\x1b[?0u", "\x1b[?0u", "\x1b[?0u"}, false},
+       }) {
+    KeyDecoder d(true);
+    Records out;
+    std::string replies;
+    for (const std::string& answer : row.answers) {
+      d.feed(answer, 0, out);
+      replies += d.take_reply();
+    }
+    EXPECT_EQ(replies, "\x1b[>11u\x1b[?u") << row.name;
+    EXPECT_TRUE(d.pushed()) << row.name;
+    EXPECT_EQ(d.reports_releases(), row.on) << row.name;
+    EXPECT_TRUE(out.empty()) << row.name;
+  }
+}
+
+TEST(KeyDecoder, FlagsFoundOnAreNeverPushed) {
   KeyDecoder d(true);
   Records out;
-  d.feed("\x1b[?0u\x1b[?11u", 0, out);
-  d.take_reply();
-  d.feed("\x1b[?0u", 0, out);
-  EXPECT_FALSE(d.reports_releases());
-  EXPECT_EQ(d.take_reply(), "\x1b[>11u\x1b[?u");
+  d.feed("\x1b[?15u\x1b[?0u", 0, out);
+  EXPECT_EQ(d.take_reply(), "");
+  EXPECT_FALSE(d.pushed());
+  EXPECT_TRUE(d.reports_releases()) << "a late answer changes nothing";
 }
 
 TEST(KeyDecoder, NoNegotiationWithoutATerminalOrAnOffer) {
@@ -427,24 +616,34 @@ TEST(KeyDecoder, FlagsAlreadyOnAreUsedWithoutAPush) {
   EXPECT_TRUE(d.reports_releases());
 }
 
-TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignal) {
+TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
+  using Request = KeyDecoder::Request;
   struct Row {
     const char* bytes;
-    int signal;
+    Request request;
+    std::vector<int> codes;
   };
-  for (const Row& row :
-       {Row{"\x1b[99;5u", SIGINT}, Row{"\x1b[122;5u", SIGTSTP}, Row{"\x1b[92;5u", SIGQUIT},
-        Row{"\x1b[99;5:3u", 0}, Row{"\x1b[99;7u", 0}, Row{"\x1b[99u", 0}}) {
+  for (const Row& row : {
+           Row{"\x1b[99;5u\x1b[99;5:3u", Request::Interrupt, {}},
+           Row{"\x1b[122;5u\x1b[122;5:2u\x1b[122;5:3u", Request::Suspend, {}},
+           Row{"\x1b[92;5u\x1b[92;5:3u", Request::Quit, {}},
+           Row{"\x1b[57442;5u\x1b[99;5u\x1b[57442;1:3u", Request::Interrupt, tap(kCtrl)},
+           Row{"\x1b[99;5:3u", Request::None, {}},
+           Row{"\x1b[99;7u", Request::None, {'C'}},
+           Row{"\x1b[122;6u", Request::None, {'Z'}},
+           Row{"\x1b[99u", Request::None, {'C'}},
+       }) {
     KeyDecoder d = kitty_decoder();
     Records out;
     d.feed(row.bytes, 0, out);
-    EXPECT_EQ(d.take_signal(), row.signal) << row.bytes + 1;
-    EXPECT_EQ(d.take_signal(), 0);
+    EXPECT_EQ(d.take_request(), row.request) << row.bytes + 1;
+    EXPECT_EQ(d.take_request(), Request::None) << "taken once";
+    EXPECT_EQ(codes(out), row.codes) << row.bytes + 1;
   }
   KeyDecoder legacy(true);
   Records out;
   legacy.feed("\x03\x1b[99;5u", 0, out);
-  EXPECT_EQ(legacy.take_signal(), 0) << "the terminal driver sees these itself";
+  EXPECT_EQ(legacy.take_request(), Request::None) << "the terminal driver sees these itself";
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+# Install rules and packages.
+#
+# `cmake --install` puts the game in the binary folder, the manual page in
+# section 6 and the README and licence in the doc folder. CPack makes from
+# the same rules a Debian package and a .tar.gz on Linux, and a .zip with
+# the .exe and a short text on how to start it from the Windows build.
+
+# The doc folder carries the Debian package's name, which takes no
+# underscore: the same folder for every way of installing.
+set(VERSIE4_PACKAGE_NAME versie4-oef4)
+set(CMAKE_INSTALL_DOCDIR share/doc/${VERSIE4_PACKAGE_NAME} CACHE PATH "Documentation folder")
+include(GNUInstallDirs)
+
+set(VERSIE4_MAINTAINER "versie4_oef4 maintainers <maintainers@example.org>"
+    CACHE STRING "Name and address of whoever makes the packages")
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the versie4_oef4 developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player console game: movers collecting bonuses")
+set(CPACK_PACKAGE_CONTACT ${VERSIE4_MAINTAINER})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package CACHE PATH "Where the packages go")
+set(CPACK_STRIP_FILES TRUE)
+# Packages hold directories as 755 whatever the umask of the build.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  # One folder to unpack: the .exe (statically linked), how to start it, the licence.
+  set(VERSIE4_ZIP_FOLDER ${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64)
+  install(TARGETS versie4_oef4 RUNTIME DESTINATION . COMPONENT game)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+                 ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt CONTENT "${licence}" @ONLY
+       NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+          DESTINATION . COMPONENT game)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${VERSIE4_ZIP_FOLDER})
+  include(CPack)
+  return()
+endif()
+
+# A plain install and the .tar.gz: the game in the binary folder, the licence
+# beside the README.
+install(TARGETS versie4_oef4 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
+
+# Both ways: the README and the manual page, compressed as man finds it; no
+# time stamp or name in the gzip header, so that a rebuild makes the same
+# bytes.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+find_program(VERSIE4_GZIP gzip)
+set(manual ${PROJECT_SOURCE_DIR}/doc/versie4_oef4.6)
+if(VERSIE4_GZIP)
+  add_custom_command(OUTPUT versie4_oef4.6.gz
+                     COMMAND ${VERSIE4_GZIP} -9nc ${manual} > versie4_oef4.6.gz
+                     DEPENDS ${manual} VERBATIM)
+  add_custom_target(manual ALL DEPENDS versie4_oef4.6.gz)
+  set(manual ${PROJECT_BINARY_DIR}/versie4_oef4.6.gz)
+endif()
+install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT docs)
+
+# The Debian package (component debian, left out of a plain install): the
+# game where Debian keeps games, stripped of what its packages leave out;
+# the copyright file in Debian's own format in place of the licence; a
+# changelog; the lintian overrides.
+install(TARGETS versie4_oef4 RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+if(CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                  --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/versie4_oef4\")"
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+if(VERSIE4_GZIP)
+  add_custom_command(OUTPUT packaging/changelog.gz
+                     COMMAND ${VERSIE4_GZIP} -9nc packaging/changelog > packaging/changelog.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS packaging/changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME ${VERSIE4_PACKAGE_NAME}
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack_generators.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_generators.cmake.in
+               ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+
+set(CPACK_DEBIAN_PACKAGE_NAME ${VERSIE4_PACKAGE_NAME})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VERSIE4_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Two movers walk through a framed field full of obstacles and collect
+bonuses, steered by two players from one keyboard: one with the arrow
+keys, the other with E, F, C and S. The game runs in a terminal window of
+at least 66 by 31 cells; its texts are Dutch.")
+include(CPack)

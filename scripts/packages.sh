@@ -1,0 +1,30 @@
+# Sourced by the scripts that build: ensure_packages NAME... installs those
+# of the named Debian packages that are missing. Where there is no apt-get,
+# or no way to become root, it says what to install and goes on; the build
+# that follows names anything still missing.
+
+ensure_packages() {
+  if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "no apt-get here: install these (Debian's names; the same tools under" \
+      "your system's names), then run this again if the build fails:" >&2
+    echo "  $*" >&2
+    return 0
+  fi
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local as_root=()
+  if [[ $(id -u) != 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "not root and no sudo: install these, then run this again if the build fails:" >&2
+      echo "  apt-get install ${missing[*]}" >&2
+      return 0
+    fi
+    as_root=(sudo)
+  fi
+  echo "installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
