@@ -39,6 +39,12 @@ class PtySession {
 
   const TerminalScreen& screen() const { return screen_; }
 
+  // Told of each piece of output the moment it is read, with the time it
+  // was read, once the screen has taken it in.
+  using OutputCallback =
+      std::function<void(std::string_view chunk, std::chrono::steady_clock::time_point read_at)>;
+  void on_output(OutputCallback callback) { on_output_ = std::move(callback); }
+
   // Sends bytes as typed on the keyboard (see keys.h). Ignored once the
   // program has ended: the terminal would only echo them.
   void type(std::string_view bytes);
@@ -86,6 +92,7 @@ class PtySession {
   std::string to_program_;
   std::string transcript_;
   std::optional<ExitStatus> exit_;
+  OutputCallback on_output_;
 };
 
 }  // namespace e2e
