@@ -10,6 +10,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3)
 # The packages: made (dpkg-shlibdeps, file), checked (lintian, man, unzip).
 packages+=(dpkg-dev file lintian man-db unzip)
+# Real terminals on a virtual X server, keys typed through it; kitty draws
+# with OpenGL, here Mesa's software renderer.
+packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
 ensure_packages "${packages[@]}"
 
 cmake --workflow --preset default

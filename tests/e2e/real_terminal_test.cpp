@@ -1,0 +1,499 @@
+// Real terminals on a virtual X server, keys typed through the X server: the
+// toolkit's key codes and the whole game as kitty and xterm deliver and show
+// them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/board_layout.h"
+#include "e2e/game_screen.h"
+#include "e2e/terminal_screen.h"
+#include "e2e/x_terminal.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+void pause(Clock::duration d) { std::this_thread::sleep_for(d); }
+
+bool wait_for(const std::function<bool()>& condition, Clock::duration timeout) {
+  const Clock::time_point give_up = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() > give_up) return false;
+    pause(100ms);
+  }
+}
+
+#define SKIP_WITHOUT(kind)                                                          \
+  do {                                                                              \
+    const std::vector<std::string> missing = XTerminal::missing_programs(kind);     \
+    if (!missing.empty()) {                                                         \
+      std::string names;                                                            \
+      for (const std::string& m : missing) names += " " + m;                        \
+      GTEST_SKIP() << "not installed:" << names << " (see the package list of the " \
+                   << "test command)";                                              \
+    }                                                                               \
+  } while (false)
+
+// ---------------------------------------------------------------------------
+// Key codes through the probe
+
+// What is typed: a tap, or a key held down long enough for the X server to
+// repeat it.
+struct Stroke {
+  enum class How { kTap, kDown, kUp, kHold } how;
+  std::string key;
+};
+
+Stroke tap(const char* key) { return {Stroke::How::kTap, key}; }
+Stroke down(const char* key) { return {Stroke::How::kDown, key}; }
+Stroke up(const char* key) { return {Stroke::How::kUp, key}; }
+Stroke hold(const char* key) { return {Stroke::How::kHold, key}; }
+
+constexpr auto kHeld = 1000ms;  // a held key: about 25 repeats at the server's pace
+
+void type(XTerminal& t, const Stroke& s) {
+  switch (s.how) {
+    case Stroke::How::kTap:
+      t.key(s.key);
+      break;
+    case Stroke::How::kDown:
+      t.key_down(s.key);
+      break;
+    case Stroke::How::kUp:
+      t.key_up(s.key);
+      break;
+    case Stroke::How::kHold:
+      t.key_down(s.key);
+      pause(kHeld);
+      t.key_up(s.key);
+      break;
+  }
+}
+
+// The codes one row of typing gives: `first`, then `repeated` two or more
+// times when it is not empty, then `last`.
+struct KeyRow {
+  const char* what;
+  std::vector<Stroke> typed;
+  std::vector<int> first;
+  std::vector<int> repeated;
+  std::vector<int> last;
+};
+
+// kitty with the keyboard protocol: every press and release reported.
+const std::vector<KeyRow> kKittyRows = {
+    {"a tap", {tap("a")}, {65, -65}, {}, {}},
+    {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
+    {"Shift alone", {tap("Shift_L")}, {16, -16}, {}, {}},
+    {"a keypad key", {tap("KP_Add")}, {107, -107}, {}, {}},
+    // The X tool turns Num Lock on for it, and leaves it on: from here on
+    // kitty sends the lock among the modifiers of every key.
+    {"keypad 1", {tap("KP_1")}, {144, 97, -144, -97}, {}, {}},
+    {"a held arrow", {hold("Up")}, {38}, {38}, {-38}},
+    {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
+};
+
+// xterm sends bytes for presses only, Shift by itself nothing; the toolkit
+// makes up each release, and Shift around a capital or a shifted sign.
+const std::vector<KeyRow> kXtermRows = {
+    {"a tap", {tap("a")}, {65, -65}, {}, {}},
+    {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
+    {"Shift alone", {tap("Shift_L")}, {}, {}, {}},
+    {"a keypad key, sent as '+'", {tap("KP_Add")}, {16, 187, -187, -16}, {}, {}},
+    {"keypad 1 with Num Lock, sent as '1'", {tap("KP_1")}, {49, -49}, {}, {}},
+    {"a held arrow", {hold("Up")}, {38, -38}, {38, -38}, {}},
+    {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
+};
+
+std::vector<int> read_codes(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<int> codes;
+  for (int code; in >> code;) codes.push_back(code);
+  return codes;
+}
+
+std::string show(const std::vector<int>& codes, std::size_t from = 0) {
+  std::string out;
+  for (std::size_t i = from; i < codes.size(); ++i) out += " " + std::to_string(codes[i]);
+  return out.empty() ? " (none)" : out;
+}
+
+// Takes `want` from `codes` at `at`; false, leaving `at`, when they differ.
+bool take(const std::vector<int>& codes, std::size_t& at, const std::vector<int>& want) {
+  if (codes.size() - at < want.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (codes[at + i] != want[i]) return false;
+  at += want.size();
+  return true;
+}
+
+// The first row whose codes differ from the table, with the codes from there.
+std::string mismatch(const std::vector<KeyRow>& rows, const std::vector<int>& codes) {
+  std::size_t at = 0;
+  for (const KeyRow& row : rows) {
+    const std::size_t from = at;
+    bool ok = take(codes, at, row.first);
+    int repeats = 0;
+    if (ok && !row.repeated.empty()) {
+      while (take(codes, at, row.repeated)) ++repeats;
+      ok = repeats >= 2;
+    }
+    ok = ok && take(codes, at, row.last);
+    if (!ok)
+      return std::string(row.what) + ": got" + show(codes, from) + "; wanted" + show(row.first) +
+             (row.repeated.empty() ? "" : ", at least twice" + show(row.repeated)) +
+             (row.last.empty() ? "" : ", then" + show(row.last));
+  }
+  if (at != codes.size()) return "codes after the last row:" + show(codes, at);
+  return "";
+}
+
+struct Terminal {
+  TerminalKind kind;
+  const std::vector<KeyRow>* rows;
+};
+
+void PrintTo(const Terminal& t, std::ostream* out) { *out << name_of(t.kind); }
+
+class RealTerminalKeys : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
+  SKIP_WITHOUT(GetParam().kind);
+  const std::vector<KeyRow>& rows = *GetParam().rows;
+  // The probe runs in the terminal's scratch directory, its record there.
+  XTerminal t(GetParam().kind, KEYS_PROBE_BINARY, {"keys.txt"}, 80, 32);
+  const std::string record = t.scratch() + "/keys.txt";
+  ASSERT_TRUE(wait_for([&] { return std::ifstream(record).good(); }, 30s)) << "no probe record";
+
+  std::size_t skip = 0;
+  if (GetParam().kind == TerminalKind::kKitty) {
+    // Shift alone shows only once the probe has pushed the keyboard
+    // protocol: tap it until it does, and leave those codes out.
+    ASSERT_TRUE(wait_for(
+        [&] {
+          t.key("Shift_L");
+          pause(200ms);
+          return !read_codes(record).empty();
+        },
+        30s))
+        << "kitty never reported Shift alone: the keyboard protocol is not on";
+    pause(300ms);
+    const std::vector<int> sync = read_codes(record);
+    while (skip < sync.size() && (sync[skip] == 16 || sync[skip] == -16)) ++skip;
+    ASSERT_EQ(skip, sync.size()) << show(sync);
+  } else {
+    pause(500ms);  // the probe's start-up queries answered
+  }
+
+  for (const KeyRow& row : rows) {
+    for (const Stroke& s : row.typed) type(t, s);
+    pause(250ms);  // keys apart: a lone Escape is one
+  }
+  const std::optional<int> code = t.wait_exit(20s);
+  ASSERT_TRUE(code.has_value()) << "the probe did not end on Escape:" << show(read_codes(record));
+  EXPECT_EQ(*code, 0);
+  std::vector<int> codes = read_codes(record);
+  codes.erase(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(skip));
+  EXPECT_EQ(mismatch(rows, codes), "") << "all codes:" << show(codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalKeys,
+                         ::testing::Values(Terminal{TerminalKind::kKitty, &kKittyRows},
+                                           Terminal{TerminalKind::kXterm, &kXtermRows}),
+                         [](const auto& info) { return std::string(name_of(info.param.kind)); });
+
+// ---------------------------------------------------------------------------
+// The game
+
+using namespace game;
+
+const std::string kScoreTekst = "aantal gesprokkelde bonussen bedraagt ";
+
+// How many cells a row of a text dump gives: its characters, SGR sequences
+// left out.
+int shown_cells(const std::string& line) {
+  int n = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x1b') {
+      i = line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    n += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+  }
+  return n;
+}
+
+// kitty's screen as it shows it, through its own text dump.
+struct Shown {
+  std::unique_ptr<TerminalScreen> screen = std::make_unique<TerminalScreen>(kCols, kRows);
+  std::vector<int> width;  // cells of each row the dump gave
+};
+
+Shown read_screen(const XTerminal& t) {
+  Shown shown;
+  std::stringstream lines(t.screen_dump());
+  std::string line;
+  for (int row = 0; row < kRows && std::getline(lines, line); ++row) {
+    if (row > 0) shown.screen->feed("\r\n");
+    shown.screen->feed(line);
+    shown.width.push_back(shown_cells(line));
+  }
+  return shown;
+}
+
+struct Cel {
+  int col = 0, row = 0;
+  friend bool operator==(const Cel& a, const Cel& b) { return a.col == b.col && a.row == b.row; }
+};
+
+std::ostream& operator<<(std::ostream& o, const Cel& c) {
+  return o << "(" << c.col << ", " << c.row << ")";
+}
+
+std::optional<Cel> mover_on(const TerminalScreen& screen, int kleur) {
+  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row)
+    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
+      const Cell c = screen.cell(col, row);
+      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == kleur) return Cel{col, row};
+    }
+  return std::nullopt;
+}
+
+struct Richting {
+  const char* key;
+  int dx, dy;
+};
+
+// A mover's keys, as X key names: four directions, then standing still.
+struct Besturing {
+  int kleur;
+  std::vector<Richting> richtingen;
+  const char* stil;
+};
+
+const Besturing kVentje1{
+    kGeel, {{"Up", 0, -1}, {"Right", 1, 0}, {"Down", 0, 1}, {"Left", -1, 0}}, "space"};
+const Besturing kVentje2{kLichtrood, {{"e", 0, -1}, {"f", 1, 0}, {"c", 0, 1}, {"s", -1, 0}}, "3"};
+
+Cel ahead(const Cel& from, const Richting& r, int k) {
+  return {from.col + k * r.dx, from.row + k * r.dy};
+}
+
+// The free cells from `from` in a direction, up to the first wall.
+int free_run(const TerminalScreen& screen, const Cel& from, const Richting& r) {
+  int k = 0;
+  while (screen.cell(ahead(from, r, k + 1).col, ahead(from, r, k + 1).row).text != kBlok) ++k;
+  return k;
+}
+
+// How far along the run a cell is, or nothing when it is off it.
+std::optional<int> along(const Cel& from, const Richting& r, int run, const Cel& at) {
+  for (int k = 0; k <= run; ++k)
+    if (ahead(from, r, k) == at) return k;
+  return std::nullopt;
+}
+
+// Steers a mover along its longest free run that keeps clear of `other`,
+// and stops it there; the bonuses it took on the way.
+int steer(XTerminal& t, const Besturing& b, const Cel& other) {
+  const Shown before = read_screen(t);
+  const std::optional<Cel> start = mover_on(*before.screen, b.kleur);
+  if (!start) {
+    ADD_FAILURE() << "no mover in colour " << b.kleur << "\n" << before.screen->dump();
+    return 0;
+  }
+  Richting best = b.richtingen[0];
+  int run = -1;
+  for (const Richting& r : b.richtingen) {
+    const int k = free_run(*before.screen, *start, r);
+    if (k > run && !along(*start, r, k, other)) {
+      best = r;
+      run = k;
+    }
+  }
+  if (run < 0) run = 0;  // every way out passes the other mover: it is not steered
+
+  std::vector<Cel> bonussen;
+  for (int k = 1; k <= run; ++k)
+    if (before.screen->cell(ahead(*start, best, k).col, ahead(*start, best, k).row).text == kTilde)
+      bonussen.push_back(ahead(*start, best, k));
+
+  if (run > 0) t.key(best.key);
+  // It walks, and bounces back at the wall: always on its run.
+  int furthest = 0;
+  std::string off_run;
+  std::ostringstream seen;  // each look at it, for a failure message
+  wait_for(
+      [&] {
+        const Shown now = read_screen(t);
+        const std::optional<Cel> at = mover_on(*now.screen, b.kleur);
+        const std::optional<int> k = at ? along(*start, best, run, *at) : std::nullopt;
+        if (at) seen << " " << *at;
+        if (!k) {
+          off_run = now.screen->dump();
+          return true;
+        }
+        furthest = std::max(furthest, *k);
+        return furthest >= std::min(run, 3);
+      },
+      10s);
+  t.key(b.stil);
+  EXPECT_EQ(off_run, "") << "left its run " << start->col << "," << start->row << " + " << best.key;
+  EXPECT_GE(furthest, std::min(run, 3)) << "steered " << best.key << " from " << *start;
+
+  // Standing still: the same cell on two looks a few passes apart, every
+  // cell it walked over blank, each bonus there gone.
+  pause(600ms);
+  const Shown first = read_screen(t);
+  pause(500ms);
+  const Shown second = read_screen(t);
+  const std::optional<Cel> at = mover_on(*second.screen, b.kleur);
+  EXPECT_EQ(mover_on(*first.screen, b.kleur), at) << "does not stand still";
+  if (!at) return 0;
+  EXPECT_TRUE(along(*start, best, run, *at).has_value()) << *at << "\n" << second.screen->dump();
+  for (int k = 0; k <= furthest; ++k) {
+    const Cel c = ahead(*start, best, k);
+    if (!(c == *at)) {
+      EXPECT_EQ(second.screen->cell(c.col, c.row).text, kBlank) << c;
+    }
+  }
+  int taken = 0;
+  for (const Cel& c : bonussen) taken += second.screen->cell(c.col, c.row).text != kTilde;
+  return taken;
+}
+
+// The closing screen: both scores in their movers' colours, the farewell in
+// white, every other row blank.
+std::vector<std::string> closing_problems(const TerminalScreen& screen, int score1, int score2) {
+  struct Line {
+    int row;
+    std::string text;
+    int kleur;
+  };
+  const std::vector<Line> lines = {{20, kScoreTekst + std::to_string(score1), kGeel},
+                                   {21, kScoreTekst + std::to_string(score2), kLichtrood},
+                                   {23, kBedankt, kWit}};
+  std::vector<std::string> problems;
+  for (int row = 0; row < kRows; ++row) {
+    std::string want;
+    int kleur = kWit;
+    for (const Line& l : lines)
+      if (l.row == row) {
+        want = std::string(14, ' ') + l.text;
+        kleur = l.kleur;
+      }
+    want.resize(static_cast<std::size_t>(kCols), ' ');
+    if (screen.row(row) != want) {
+      problems.push_back("row " + std::to_string(row) + ": '" + screen.row(row) + "'");
+      continue;
+    }
+    for (int col = 0; col < kCols; ++col)
+      if (screen.cell(col, row).text != kBlank && screen.cell(col, row).fg != kleur)
+        problems.push_back("row " + std::to_string(row) + " colour at " + std::to_string(col));
+  }
+  return problems;
+}
+
+// After the game a key typed is what a terminal in its normal keyboard mode
+// sends: a letter as itself, an arrow as ESC [ A.
+void expect_keyboard_given_back(XTerminal& t) {
+  const std::string normal = "a\x1b[A";
+  t.key("a");
+  t.key("Up");
+  wait_for([&] { return t.typed_after().size() >= normal.size(); }, 10s);
+  pause(200ms);  // anything more the keys gave
+  std::string seen;
+  for (const char c : t.typed_after()) {
+    if (c == '\x1b')
+      seen += "ESC";
+    else
+      seen += c;
+  }
+  EXPECT_EQ(t.typed_after(), normal) << "typed after the game: " << seen;
+}
+
+TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
+  SKIP_WITHOUT(TerminalKind::kKitty);
+  XTerminal t(TerminalKind::kKitty, GAME_BINARY, {}, kCols, kRows);
+
+  // The whole board, and the second mover at its start cell: the blinks under way.
+  std::optional<Shown> board;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        board = read_screen(t);
+        const Cell c = board->screen->cell(kStarts[1].col, kStarts[1].row);
+        return board_shown(*board->screen) && c.text == kSchildpad && c.fg == kLichtrood;
+      },
+      60s))
+      << board->screen->dump();
+  // Its last blink may still run: after it the first pass comes.
+  pause(1300ms);
+  board = read_screen(t);
+  const TerminalScreen& screen = *board->screen;
+  const std::vector<std::string> problems = layout_problems(screen, board->width);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " cells wrong, the first:\n"
+                                << first_of(problems) << screen.dump();
+  const int blokken = count_inside(screen, kSpeelveld, kBlok);
+  const int bonussen = count_inside(screen, kSpeelveld, kTilde);
+  EXPECT_LE(blokken, kBlokken);
+  EXPECT_LE(bonussen, kBonussen);
+  EXPECT_GE(blokken + bonussen, kBlokken + kBonussen - movers_shown(screen)) << screen.dump();
+
+  const Cel start2{kStarts[1].col, kStarts[1].row};
+  const int score1 = steer(t, kVentje1, start2);
+  const std::optional<Cel> at1 = mover_on(*read_screen(t).screen, kGeel);
+  ASSERT_TRUE(at1.has_value());
+  const int score2 = steer(t, kVentje2, *at1);
+
+  t.key("Escape");
+  std::optional<Shown> end;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        end = read_screen(t);
+        return closing_shown(*end->screen);
+      },
+      20s))
+      << end->screen->dump();
+  const std::vector<std::string> closing = closing_problems(*end->screen, score1, score2);
+  EXPECT_TRUE(closing.empty()) << first_of(closing) << end->screen->dump();
+
+  const std::optional<int> code = t.wait_exit(20s);
+  ASSERT_TRUE(code.has_value()) << "the game did not end";
+  EXPECT_EQ(*code, 0);
+  expect_keyboard_given_back(t);
+}
+
+// xterm's screen is not read back: the game is played blind, to its end.
+TEST(RealTerminalGame, XtermPlaysToTheEndAndGivesTheKeyboardBack) {
+  SKIP_WITHOUT(TerminalKind::kXterm);
+  XTerminal t(TerminalKind::kXterm, GAME_BINARY, {}, kCols, kRows);
+  pause(3s);  // the set-up and both blinks; keys typed meanwhile would wait their turn
+  for (const char* key : {"Right", "f", "Down", "c", "space", "3"}) {
+    t.key(key);
+    pause(300ms);
+  }
+  ASSERT_FALSE(t.exit_code().has_value()) << "the game ended before Escape";
+  t.key("Escape");
+  const std::optional<int> code = t.wait_exit(20s);
+  ASSERT_TRUE(code.has_value()) << "the game did not end";
+  EXPECT_EQ(*code, 0);
+  expect_keyboard_given_back(t);
+}
+
+}  // namespace
+}  // namespace e2e
