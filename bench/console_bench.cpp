@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -13,6 +12,7 @@
 #include "emu/test_hooks.h"
 #include "spel/veld.h"
 #include "spel/ventje.h"
+#include "tests/support/game_main.h"
 
 namespace {
 
@@ -53,28 +53,17 @@ struct CountingTerminal {
   }
 };
 
+// The board exactly as the game sets it up: main itself, up to the first
+// wait of its first blink. Its seed is the calendar time, as in the game.
 Veld teken_bord() {
-  set_kleur(WIT, ZWART);
-  wis();
-  verstop_cursor();
-  Veld legende(5, 3, 65, 8);
-  legende.teken_kader();
-  legende.schrijf_tekst(1, "Legende:", WIT);
-  legende.schrijf_tekst(2, "   beweeg het ventje dmv de pijltjestoetsen", WIT);
-  legende.schrijf_tekst(3, "   laat het stilstaan dmv de spatiebalk", WIT);
-  legende.schrijf_tekst(4, "   stop het spel met escape", WIT);
-  Veld speelveld(10, 12, 60, 30);
-  speelveld.teken_kader();
-  for (int i = 0; i < 30; ++i) speelveld.plaats_blok();
-  for (int i = 0; i < 15; ++i) speelveld.plaats_bonus();
-  return speelveld;
+  support::run_until_first_wait();
+  return Veld(10, 12, 60, 30);  // main's play field, for the movers
 }
 
 // Steps 6 to 10 of a pass with both movers walking sideways; the poll at
 // the end is where a frame goes out.
 void BM_Pass(benchmark::State& state) {
   emu::test::reset_console(kCols, kRows);
-  std::srand(1);
   const Veld speelveld = teken_bord();
   Ventje ventje1(speelveld, GEEL, Punt(1, 1));
   Ventje ventje2(speelveld, LICHTROOD, Punt(10, 10), 'E', 'F', 'C', 'S', '3');
@@ -107,11 +96,10 @@ void BM_Wis(benchmark::State& state) {
 }
 BENCHMARK(BM_Wis);
 
-// main's first half; rendered, each board is a first frame: a clear and
-// everything on it.
+// main's first half, to the first wait of the first blink; rendered, each
+// board is a first frame: a clear and everything on it.
 void BM_BoardSetup(benchmark::State& state) {
   emu::test::reset_console(kCols, kRows);
-  std::srand(1);
   CountingTerminal terminal;
   if (state.range(0)) terminal.attach();
   for (auto _ : state) {

@@ -9,7 +9,7 @@
 // The program is the game unless another is named; anything that draws the
 // same board and moves the same two movers on the same keys can be measured
 // side by side with it.
-#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,22 +26,24 @@
 #include <string>
 #include <vector>
 
-#include "e2e/console_colour.h"
-#include "e2e/keys.h"
-#include "e2e/pty_process.h"
-#include "e2e/terminal_screen.h"
+#include "harness/game_screen.h"
+#include "harness/keys.h"
+#include "harness/pty_session.h"
+#include "harness/terminal_screen.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kCols = 80;
-constexpr int kRows = 32;
-const std::string kBlok = "\u2593";
-const std::string kTilde = "~";
-const std::string kSchildpad = "\u00a4";
-const std::string kSchild = "\u00f8";
+using e2e::game::kBlok;
+using e2e::game::kCols;
+using e2e::game::kLegende;
+using e2e::game::kRows;
+using e2e::game::kSchild;
+using e2e::game::kSchildpad;
+using e2e::game::kSpeelveld;
+using e2e::game::kTilde;
 constexpr int kItems = 30 + 15;
 constexpr double kTickMs = 100.0;
 // Bytes closer together than this belong to one frame (a frame larger than
@@ -50,12 +52,6 @@ constexpr auto kFrameGap = 20ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Box {
-  int left, top, right, bottom;
-};
-constexpr Box kLegende{5, 3, 65, 8};
-constexpr Box kSpeelveld{10, 12, 60, 30};
-
 struct Pos {
   int col = -1;
   int row = -1;
@@ -63,7 +59,7 @@ struct Pos {
   friend bool operator!=(Pos a, Pos b) { return !(a == b); }
 };
 
-bool frame_complete(const e2e::TerminalScreen& s, const Box& b) {
+bool frame_complete(const e2e::TerminalScreen& s, const e2e::game::Box& b) {
   for (int col = b.left; col <= b.right; ++col)
     if (s.cell(col, b.top).text != kBlok || s.cell(col, b.bottom).text != kBlok) return false;
   for (int row = b.top + 1; row < b.bottom; ++row)
@@ -72,8 +68,7 @@ bool frame_complete(const e2e::TerminalScreen& s, const Box& b) {
 }
 
 // Where a mover of this colour shows inside the play field.
-Pos find_mover(const e2e::TerminalScreen& s, int console_colour) {
-  const int fg = e2e::terminal_colour(console_colour);
+Pos find_mover(const e2e::TerminalScreen& s, int fg) {
   for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
     for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
       const e2e::Cell c = s.cell(col, row);
@@ -86,14 +81,9 @@ Pos find_mover(const e2e::TerminalScreen& s, int console_colour) {
 // Both frames and all 45 items, but for one a mover's blink may cover.
 bool board_complete(const e2e::TerminalScreen& s) {
   if (!frame_complete(s, kLegende) || !frame_complete(s, kSpeelveld)) return false;
-  int items = 0;
-  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
-    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
-      const std::string t = s.cell(col, row).text;
-      items += t == kBlok || t == kTilde;
-    }
-  }
-  return items + (find_mover(s, 14).col >= 0 ? 1 : 0) >= kItems;
+  const int items = e2e::game::count_inside(s, kSpeelveld, kBlok) +
+                    e2e::game::count_inside(s, kSpeelveld, kTilde);
+  return items + (find_mover(s, e2e::game::kGeel).col >= 0 ? 1 : 0) >= kItems;
 }
 
 // One number from a /proc file of the process: the value after `key`.
@@ -122,37 +112,26 @@ struct Frame {
 };
 
 // The program in its terminal, every byte it writes timed as it is read.
+// A wait whose deadline passes ends the program, as in the tests.
 class Run {
  public:
   explicit Run(const std::string& program)
-      : started_(Clock::now()),
-        process_(e2e::Command{program, {}, {"TERM=xterm-256color"}}, kCols, kRows),
-        screen_(kCols, kRows) {}
+      : started_(Clock::now()), session_(program, kCols, kRows) {
+    session_.on_output([this](std::string_view chunk, Clock::time_point at) { take(chunk, at); });
+  }
 
-  pid_t pid() const { return process_.pid(); }
+  pid_t pid() const { return session_.pid(); }
   Clock::time_point started() const { return started_; }
-  const e2e::TerminalScreen& screen() const { return screen_; }
-  std::size_t total() const { return total_; }
+  const e2e::TerminalScreen& screen() const { return session_.screen(); }
+  std::size_t total() const { return session_.transcript().size(); }
   const std::vector<Frame>& frames() const { return frames_; }
-  bool ended() const { return status_.has_value(); }
-  const std::optional<e2e::ExitStatus>& status() const { return status_; }
 
-  void type(std::string_view keys) { process_.write_some(keys); }
-
-  // Reads until `done` holds after a read (true) or the time is up (false).
+  void type(std::string_view keys) { session_.type(keys); }
   bool wait_until(const std::function<bool()>& done, Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!ended()) {
-      if (done()) return true;
-      const auto now = Clock::now();
-      if (now >= deadline) return false;
-      pump(deadline - now);
-    }
-    return done();
+    return session_.wait_until(done, timeout);
   }
-  void run_for(Clock::duration d) {
-    wait_until([] { return false; }, d);
-  }
+  void run_for(Clock::duration d) { session_.run_for(d); }
+  e2e::ExitStatus wait_exit(Clock::duration timeout) { return session_.wait_exit(timeout); }
   // Until `n` more frames have come.
   bool frames_for(std::size_t n, Clock::duration timeout) {
     const std::size_t until = frames_.size() + n;
@@ -163,48 +142,26 @@ class Run {
 
   void sample_memory() { peak_kb_ = std::max(peak_kb_, proc_value(pid(), "status", "VmHWM:")); }
   long long peak_kb() const { return peak_kb_; }
-  void kill() { process_.kill(); }
+  void kill() { session_.send_signal(SIGKILL); }
 
  private:
-  void pump(Clock::duration max_wait) {
-    pollfd fd{process_.master(), POLLIN, 0};
-    const auto wait = std::min<Clock::duration>(max_wait, 5ms);
-    const int ready =
-        poll(&fd, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-    const auto now = Clock::now();
-    if (ready > 0 && (fd.revents & POLLIN)) {
-      std::string chunk;
-      if (process_.read_available(chunk) > 0) take(chunk, now);
-    }
-    if (!ended()) {
-      if (auto s = process_.poll_exit()) status_ = s;
-    }
-  }
-
-  void take(const std::string& chunk, Clock::time_point now) {
-    if (frames_.empty() || now - last_read_ >= kFrameGap) {
+  void take(std::string_view chunk, Clock::time_point at) {
+    if (frames_.empty() || at - last_read_ >= kFrameGap) {
       Frame f;
-      f.at = now;
+      f.at = at;
       frames_.push_back(f);
     }
-    last_read_ = now;
-    total_ += chunk.size();
-    screen_.feed(chunk);
-    const std::string replies = screen_.take_replies();
-    if (!replies.empty()) process_.write_some(replies);
+    last_read_ = at;
     Frame& f = frames_.back();
     f.bytes += chunk.size();
-    f.geel = find_mover(screen_, 14);
-    f.rood = find_mover(screen_, 12);
+    f.geel = find_mover(session_.screen(), e2e::game::kGeel);
+    f.rood = find_mover(session_.screen(), e2e::game::kLichtrood);
   }
 
   Clock::time_point started_;
-  e2e::PtyProcess process_;
-  e2e::TerminalScreen screen_;
+  e2e::PtySession session_;
   std::vector<Frame> frames_;
   Clock::time_point last_read_;
-  std::size_t total_ = 0;
-  std::optional<e2e::ExitStatus> status_;
   long long peak_kb_ = -1;
 };
 
@@ -241,51 +198,69 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 
   return text;
 }
 
-int measure(const Options& o) {
-  std::printf("measuring %s in a %dx%d terminal\n\n", o.program.c_str(), kCols, kRows);
-  line("figure", "value", "goal");
+// Each phase gathers its figures; report() prints them all, beside their
+// goals.
+struct StartUp {
+  std::vector<double> ms;
+  std::vector<double> bytes;
+};
 
-  // Start-up: a few launches, each ended once the board is there.
-  std::vector<double> starts;
-  std::vector<double> sizes;
+struct Walking {
+  std::size_t both = 0;  // passes in which both movers moved
+  std::size_t both_bytes = 0;
+  std::size_t most = 0;
+  long long passes = 0;
+  long long writes = 0;
+  std::size_t frames = 0;
+  double span = 0;                // ms from the first frame to the last
+  std::map<long long, int> gaps;  // how many frames came after how many ms
+  double delay_ms = 0;
+  long long preempted = 0;
+};
+
+struct Keys {
+  std::vector<double> latencies;
+  std::vector<double> frames_after;
+  int unseen = 0;
+};
+
+// Start-up: a few launches, each ended once the board is there.
+void measure_launches(const Options& o, StartUp& start) {
   for (int i = 1; i < o.launches; ++i) {
     Run launch(o.program);
     if (const auto b = board(launch)) {
-      starts.push_back(b->ms);
-      sizes.push_back(static_cast<double>(b->bytes));
+      start.ms.push_back(b->ms);
+      start.bytes.push_back(static_cast<double>(b->bytes));
     }
     launch.kill();
   }
+}
 
-  Run run(o.program);
+// One launch more, which goes on to be measured further.
+bool measure_board(Run& run, StartUp& start) {
   const auto b = board(run);
   if (!b) {
     std::cerr << "the board never became complete:\n" << run.screen().dump();
-    return 1;
+    return false;
   }
-  starts.push_back(b->ms);
-  sizes.push_back(static_cast<double>(b->bytes));
+  start.ms.push_back(b->ms);
+  start.bytes.push_back(static_cast<double>(b->bytes));
   run.sample_memory();
-  line("exec to complete board, ms",
-       fmt("median %.2f, max %.2f (%.0f launches)", median(starts),
-           *std::max_element(starts.begin(), starts.end()), static_cast<double>(starts.size())),
-       "<= 5");
-  line("bytes for start-up and board",
-       fmt("median %.0f, max %.0f", median(sizes), *std::max_element(sizes.begin(), sizes.end())),
-       "<= 1700");
+  return true;
+}
 
-  // The blinks, then a still picture: both movers at their start.
+// Both movers sideways, yellow to the right and red to the left, for
+// `passes` passes, once the blinks are over.
+bool measure_walking(const Options& o, Run& run, Walking& w) {
   const auto still = [&] {
     return Clock::now() - run.frames().back().at > 300ms && run.frames().back().geel.col >= 0 &&
            run.frames().back().rood.col >= 0;
   };
   if (!run.wait_until(still, 5s)) {
     std::cerr << "the movers never stood still after their blinks\n";
-    return 1;
+    return false;
   }
-
-  // Both movers sideways: yellow to the right, red to the left. Each key
-  // is a press and a release, one pass each.
+  // Each key is a press and a release, one pass each.
   run.type(e2e::keys::kRight);
   run.type("s");
   run.frames_for(6, 3s);
@@ -297,58 +272,32 @@ int measure(const Options& o) {
   const long long delay_before = run_delay_ns(run.pid());
   run.frames_for(static_cast<std::size_t>(o.passes), std::chrono::milliseconds(o.passes * 150));
   const std::size_t last = run.frames().size() - 1;
-  const long long writes = proc_value(run.pid(), "io", "syscw: ") - writes_before;
-  const long long preempted =
-      proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t") - preempted_before;
-  const double delay_ms = static_cast<double>(run_delay_ns(run.pid()) - delay_before) / 1e6;
+  w.writes = proc_value(run.pid(), "io", "syscw: ") - writes_before;
+  w.preempted = proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t") - preempted_before;
+  w.delay_ms = static_cast<double>(run_delay_ns(run.pid()) - delay_before) / 1e6;
   run.sample_memory();
 
   const std::vector<Frame>& f = run.frames();
-  long long passes = 0;
-  std::size_t both = 0, both_bytes = 0, most = 0;
-  std::map<long long, int> gaps;  // how many frames came after how many ms
   for (std::size_t i = first + 1; i <= last; ++i) {
     const double gap = ms(f[i].at - f[i - 1].at);
-    passes += std::max(1LL, std::llround(gap / kTickMs));
-    ++gaps[std::llround(gap)];
+    w.passes += std::max(1LL, std::llround(gap / kTickMs));
+    ++w.gaps[std::llround(gap)];
     if (f[i].geel != f[i - 1].geel && f[i].rood != f[i - 1].rood && f[i].geel.col >= 0 &&
         f[i].rood.col >= 0) {
-      ++both;
-      both_bytes += f[i].bytes;
-      most = std::max(most, f[i].bytes);
+      ++w.both;
+      w.both_bytes += f[i].bytes;
+      w.most = std::max(w.most, f[i].bytes);
     }
   }
-  const double span = ms(f[last].at - f[first].at);
-  const double period = passes > 0 ? span / static_cast<double>(passes) : 0;
-  line("bytes per pass, both movers moving",
-       fmt("mean %.1f, max %.0f (%.0f passes)",
-           both ? static_cast<double>(both_bytes) / static_cast<double>(both) : 0,
-           static_cast<double>(most), static_cast<double>(both)),
-       "<= 32");
-  line("write calls per pass",
-       fmt("%.3f (%.0f writes, %.0f passes, %.0f frames)",
-           passes ? static_cast<double>(writes) / static_cast<double>(passes) : 0,
-           static_cast<double>(writes), static_cast<double>(passes),
-           static_cast<double>(last - first)),
-       "1");
-  line("mean pass period, ms", fmt("%.3f (%+.3f %%)", period, (period - kTickMs) / kTickMs * 100.0),
-       "100 +- 0.1 %");
-  std::string spread;
-  for (const auto& [gap, n] : gaps) spread += std::to_string(gap) + ":" + std::to_string(n) + " ";
-  line("  frame gaps, ms:count", spread, "");
-  // A pass lasts 100 ms unless the game is kept off a processor past the
-  // end of its wait: then it is late by as much, and so is every pass after.
-  line("  passes late, kept off a processor",
-       fmt("%+.1f ms; %.1f ms, preempted %.0f times", span - kTickMs * static_cast<double>(passes),
-           delay_ms, static_cast<double>(preempted)),
-       "");
+  w.frames = last - first;
+  w.span = ms(f[last].at - f[first].at);
+  return true;
+}
 
-  // Key press to changed picture: yellow stops on the space bar and walks
-  // again on the right arrow; the key lands anywhere in a pass.
+// Key press to changed picture: yellow stops on the space bar and walks
+// again on the right arrow; the key lands anywhere in a pass.
+void measure_keys(const Options& o, Run& run, Keys& keys) {
   std::mt19937 random(7);
-  std::vector<double> latencies;
-  std::vector<double> frames_after;
-  int failed = 0;
   bool walking = true;
   for (int k = 0; k < o.keys; ++k) {
     run.run_for(std::chrono::milliseconds(random() % 100));
@@ -363,37 +312,85 @@ int measure(const Options& o) {
       return walking ? fs.back().geel == prev : fs.back().geel != prev;
     };
     if (run.wait_until(changed, 1s)) {
-      latencies.push_back(ms(run.frames().back().at - typed));
-      frames_after.push_back(static_cast<double>(run.frames().size() - seen));
+      keys.latencies.push_back(ms(run.frames().back().at - typed));
+      keys.frames_after.push_back(static_cast<double>(run.frames().size() - seen));
     } else {
-      ++failed;
+      ++keys.unseen;
     }
     walking = !walking;
     run.frames_for(3, 1s);  // the release, and a pass more
   }
-  if (!latencies.empty()) {
+}
+
+double max_of(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void report(const StartUp& start, const Walking& w, const Keys& keys, long long peak_kb) {
+  line("exec to complete board, ms",
+       fmt("median %.2f, max %.2f (%.0f launches)", median(start.ms), max_of(start.ms),
+           static_cast<double>(start.ms.size())),
+       "<= 5");
+  line("bytes for start-up and board",
+       fmt("median %.0f, max %.0f", median(start.bytes), max_of(start.bytes)), "<= 1700");
+
+  const double period = w.passes > 0 ? w.span / static_cast<double>(w.passes) : 0;
+  line("bytes per pass, both movers moving",
+       fmt("mean %.1f, max %.0f (%.0f passes)",
+           w.both ? static_cast<double>(w.both_bytes) / static_cast<double>(w.both) : 0,
+           static_cast<double>(w.most), static_cast<double>(w.both)),
+       "<= 32");
+  line("write calls per pass",
+       fmt("%.3f (%.0f writes, %.0f passes, %.0f frames)",
+           w.passes ? static_cast<double>(w.writes) / static_cast<double>(w.passes) : 0,
+           static_cast<double>(w.writes), static_cast<double>(w.passes),
+           static_cast<double>(w.frames)),
+       "1");
+  line("mean pass period, ms", fmt("%.3f (%+.3f %%)", period, (period - kTickMs) / kTickMs * 100.0),
+       "100 +- 0.1 %");
+  std::string spread;
+  for (const auto& [gap, n] : w.gaps) spread += std::to_string(gap) + ":" + std::to_string(n) + " ";
+  line("  frame gaps, ms:count", spread, "");
+  // A pass lasts 100 ms unless the game is kept off a processor past the
+  // end of its wait: then it is late by as much, and so is every pass after.
+  line("  passes late, kept off a processor",
+       fmt("%+.1f ms; %.1f ms, preempted %.0f times",
+           w.span - kTickMs * static_cast<double>(w.passes), w.delay_ms,
+           static_cast<double>(w.preempted)),
+       "");
+
+  if (!keys.latencies.empty()) {
     line("key press to changed picture, ms",
          fmt("mean %.0f, min %.0f, max %.0f",
-             std::accumulate(latencies.begin(), latencies.end(), 0.0) /
-                 static_cast<double>(latencies.size()),
-             *std::min_element(latencies.begin(), latencies.end()),
-             *std::max_element(latencies.begin(), latencies.end())),
+             std::accumulate(keys.latencies.begin(), keys.latencies.end(), 0.0) /
+                 static_cast<double>(keys.latencies.size()),
+             min_of(keys.latencies), max_of(keys.latencies)),
          "<= 2 passes");
     line("  frames from key to changed picture",
-         fmt("min %.0f, max %.0f (%.0f keys, %.0f unseen)",
-             *std::min_element(frames_after.begin(), frames_after.end()),
-             *std::max_element(frames_after.begin(), frames_after.end()),
-             static_cast<double>(latencies.size()), failed),
+         fmt("min %.0f, max %.0f (%.0f keys, %.0f unseen)", min_of(keys.frames_after),
+             max_of(keys.frames_after), static_cast<double>(keys.latencies.size()), keys.unseen),
          "2: the poll that reads the key, then the next");
   }
+  line("peak memory (VmHWM), kB", fmt("%.0f", static_cast<double>(peak_kb)), "<= 4096");
+}
+
+int measure(const Options& o) {
+  std::printf("measuring %s in a %dx%d terminal\n\n", o.program.c_str(), kCols, kRows);
+  StartUp start;
+  Walking walking;
+  Keys keys;
+  measure_launches(o, start);
+  Run run(o.program);
+  if (!measure_board(run, start) || !measure_walking(o, run, walking)) return 1;
+  measure_keys(o, run, keys);
 
   run.sample_memory();
   run.type(e2e::keys::kEscape);
   run.run_for(500ms);
   run.sample_memory();
-  run.wait_until([] { return false; }, 5s);
-  line("peak memory (VmHWM), kB", fmt("%.0f", static_cast<double>(run.peak_kb())), "<= 4096");
-  if (!run.status() || !run.status()->exited_with(0)) {
+  const e2e::ExitStatus status = run.wait_exit(5s);
+  line("figure", "value", "goal");
+  report(start, walking, keys, run.peak_kb());
+  if (!status.exited_with(0)) {
     std::cerr << "the program did not end with exit code 0\n";
     return 1;
   }

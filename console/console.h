@@ -20,6 +20,10 @@ int get_achtergrondkleur(int kolom, int rij);
 int get_achtergrondkleur(Punt cel);
 void wis();
 void toon_cursor();
+// Two ways to hide the cursor. verstop_cursor asks for the output handle
+// anew on every call instead of trusting the cached hStdout; the game uses
+// it. verstop_cursor_oud is the earlier form through hStdout, kept in the
+// toolkit for callers written against it.
 void verstop_cursor();
 void verstop_cursor_oud();
 

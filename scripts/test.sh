@@ -28,6 +28,8 @@ cmake --workflow --preset package
 cmake --workflow --preset package-windows
 scripts/check_packages.sh
 cmake --workflow --preset sanitize
+# Every warning an error, so that none slips in unseen.
+cmake --workflow --preset werror
 # Bounded runs of every fuzz target.
 cmake --workflow --preset fuzz
 # The benchmarks are built, so that they keep compiling; running them is

@@ -15,13 +15,13 @@ using emu::Console;
 
 emu::ScreenBuffer* output(HANDLE h, Call call) {
   Console& c = Console::instance();
-  if (h != c.output_handle() || c.should_fail(call)) return nullptr;
+  if (h != c.output_handle() || c.fails(call)) return nullptr;
   return &c.screen();
 }
 
 std::deque<INPUT_RECORD>* input(HANDLE h, Call call) {
   Console& c = Console::instance();
-  if (h != c.input_handle() || c.should_fail(call)) return nullptr;
+  if (h != c.input_handle() || c.fails(call)) return nullptr;
   return &c.input();
 }
 

@@ -15,7 +15,6 @@ Console::Console()
     : start_(std::chrono::steady_clock::now()),
       screen_(std::max(kDefaultWidth, kMinWidth), std::max(kDefaultHeight, kMinHeight)),
       out_(screen_) {
-  clear_failures();
   // The console may be built during static initialisation, before any other
   // translation unit has set up the standard streams.
   const std::ios_base::Init streams;
@@ -37,21 +36,11 @@ void Console::on_input_poll() {
 }
 
 std::int32_t Console::now_ms() {
-  if (clock_) return clock_();
+  std::int32_t now = 0;
+  if (hooks_ != nullptr && hooks_->clock(hooks_->self, now)) return now;
   const auto elapsed = std::chrono::steady_clock::now() - start_;
   return static_cast<std::int32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
-
-bool Console::should_fail(Call call) {
-  int& after = fail_after_[static_cast<int>(call)];
-  if (after < 0) return false;
-  if (after-- == 0) return true;
-  return false;
-}
-
-void Console::fail_call(Call call, int after) { fail_after_[static_cast<int>(call)] = after; }
-
-void Console::clear_failures() { std::fill(std::begin(fail_after_), std::end(fail_after_), -1); }
 
 }  // namespace emu

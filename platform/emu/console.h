@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <limits>
 
 #include "api.h"
+#include "hooks.h"
 #include "output_stream.h"
 #include "screen_buffer.h"
 
@@ -23,23 +23,6 @@ constexpr int kMinHeight = 31;
 // A console with no window behind it has the size of a default window.
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
-
-// The console calls that can be made to fail on purpose from tests.
-enum class Call {
-  SetConsoleCursorPosition,
-  SetConsoleTextAttribute,
-  GetConsoleScreenBufferInfo,
-  ReadConsoleOutputCharacterA,
-  ReadConsoleOutputAttribute,
-  FillConsoleOutputCharacterA,
-  FillConsoleOutputAttribute,
-  GetConsoleCursorInfo,
-  SetConsoleCursorInfo,
-  PeekConsoleInputA,
-  ReadConsoleInputA,
-  WriteConsoleInputA,
-  Count
-};
 
 // What a terminal attaches to the console: a way to bring in the bytes the
 // user typed, and a way to show the buffer. Plain function pointers keep the
@@ -94,13 +77,13 @@ class Console {
     if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
   }
 
+  // Milliseconds since the console was built, or a test's clock.
   std::int32_t now_ms();
-  void set_clock(std::function<std::int32_t()> source) { clock_ = std::move(source); }
 
-  // True when this call of `call` is to fail; consumes the injected failure.
-  bool should_fail(Call call);
-  void fail_call(Call call, int after);
-  void clear_failures();
+  // Test binaries install their mock here; the game leaves it null.
+  void install(const Hooks* hooks) { hooks_ = hooks; }
+  // True when a test has made this call of `call` fail.
+  bool fails(Call call) const { return hooks_ != nullptr && hooks_->fails(hooks_->self, call); }
 
  private:
   Console();
@@ -116,8 +99,7 @@ class Console {
   Frontend frontend_;
   bool input_open_ = true;
   std::int32_t input_pumped_at_ = std::numeric_limits<std::int32_t>::min();
-  std::function<std::int32_t()> clock_;
-  int fail_after_[static_cast<int>(Call::Count)];
+  const Hooks* hooks_ = nullptr;
 };
 
 }  // namespace emu

@@ -48,56 +48,66 @@ void Renderer::render(const ScreenBuffer& buffer, int cols, int rows, std::strin
   const int width = std::min(cols, buffer.width());
   const int height = std::min(rows, buffer.height());
   if (cols != cols_ || rows != rows_ || width != width_ || height != height_) valid_ = false;
-
-  Plan& best = best_;
-  if (!valid_) {
-    // Nothing is known of the terminal; the frame starts with a clear.
-    cols_ = cols;
-    rows_ = rows;
-    width_ = width;
-    height_ = height;
-    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    shown_.assign(cells, kBlack);
-    seen_.assign(cells, Cell{});
-    drawn_.assign(cells, 0);
-    drawn_look_.assign(cells, kBlack);
-    stamp_ = 0;
-    pen_ = Pen{};
-    valid_ = true;
-    row_versions_.resize(static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-      std::copy_n(&buffer.cell(0, y), width_, &seen_[at(0, y)]);
-      row_versions_[static_cast<std::size_t>(y)] = buffer.row_version(y);
-    }
-    find_all(buffer);
-    draw(all_, true, best);
-    if (group_by_colour(all_, -1, grouped_) >= 0) keep_if_shorter(grouped_, true);
+  if (valid_) {
+    plan_changes(buffer);
   } else {
-    find_changes(buffer);
-    if (changes_.empty()) {
-      best.clear = false;
-      best.bytes.clear();
-      best.pen = pen_;
-    } else {
-      draw(changes_, false, best);
-      // Drawn colour by colour, starting with the terminal's current one,
-      // alternating colours cost one code less each time.
-      const int lead = group_by_colour(changes_, pen_.fg, grouped_);
-      if (lead >= 0) {
-        keep_if_shorter(grouped_, false);
-        if (lead == pen_.fg && group_by_colour(changes_, -1, grouped_, lead) >= 0)
-          keep_if_shorter(grouped_, false);
-      }
-      if (best.bytes.size() > kOtherWaysWorthTrying) {
-        find_all(buffer);
-        keep_if_shorter(all_, true);
-        if (group_by_colour(all_, pen_.fg, grouped_) >= 0) keep_if_shorter(grouped_, true);
-      }
-    }
+    reset(buffer, cols, rows, width, height);
+    plan_first_frame(buffer);
   }
-  out += best.bytes;
-  apply(best);
+  out += best_.bytes;
+  apply(best_);
   place_cursor(buffer, pen_, out);
+}
+
+void Renderer::reset(const ScreenBuffer& buffer, int cols, int rows, int width, int height) {
+  cols_ = cols;
+  rows_ = rows;
+  width_ = width;
+  height_ = height;
+  const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  shown_.assign(cells, kBlack);
+  seen_.assign(cells, Cell{});
+  drawn_.assign(cells, 0);
+  drawn_look_.assign(cells, kBlack);
+  stamp_ = 0;
+  pen_ = Pen{};
+  valid_ = true;
+  row_versions_.resize(static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    std::copy_n(&buffer.cell(0, y), width_, &seen_[at(0, y)]);
+    row_versions_[static_cast<std::size_t>(y)] = buffer.row_version(y);
+  }
+}
+
+void Renderer::plan_first_frame(const ScreenBuffer& buffer) {
+  // Nothing is known of the terminal; the frame starts with a clear.
+  find_all(buffer);
+  draw(all_, true, best_);
+  if (group_by_colour(all_, std::nullopt, grouped_)) keep_if_shorter(grouped_, true);
+}
+
+void Renderer::plan_changes(const ScreenBuffer& buffer) {
+  find_changes(buffer);
+  if (changes_.empty()) {
+    best_.clear = false;
+    best_.bytes.clear();
+    best_.pen = pen_;
+    return;
+  }
+  draw(changes_, false, best_);
+  // Drawn colour by colour, starting with the terminal's current one,
+  // alternating colours cost one code less each time.
+  const std::optional<std::uint8_t> lead = group_by_colour(changes_, pen_.fg, grouped_);
+  if (lead) {
+    keep_if_shorter(grouped_, false);
+    if (lead == pen_.fg && group_by_colour(changes_, std::nullopt, grouped_, lead))
+      keep_if_shorter(grouped_, false);
+  }
+  if (best_.bytes.size() > kOtherWaysWorthTrying) {
+    find_all(buffer);
+    keep_if_shorter(all_, true);
+    if (group_by_colour(all_, pen_.fg, grouped_)) keep_if_shorter(grouped_, true);
+  }
 }
 
 void Renderer::find_changes(const ScreenBuffer& buffer) {
@@ -138,41 +148,42 @@ void Renderer::find_all(const ScreenBuffer& buffer) {
   }
 }
 
-int Renderer::group_by_colour(const Changes& in, int first, Changes& out, int unless_first) {
+std::optional<std::uint8_t> Renderer::group_by_colour(const Changes& in,
+                                                      std::optional<std::uint8_t> first,
+                                                      Changes& out,
+                                                      std::optional<std::uint8_t> unless_first) {
   std::array<int, 16> count{};
-  std::array<int, 16> colours{};  // in order of appearance
-  int n = 0;
+  std::array<int, 16> appeared{};  // each colour's place in order of appearance
+  std::array<std::uint8_t, 16> colours{};
+  std::size_t n = 0;
   for (const Change& c : in) {
-    if (count[c.group]++ == 0) colours[static_cast<std::size_t>(n++)] = c.group;
+    if (count[c.group]++ == 0) {
+      appeared[c.group] = static_cast<int>(n);
+      colours[n++] = c.group;
+    }
   }
-  if (n < 2) return -1;
+  if (n < 2) return std::nullopt;
+  const auto end = colours.begin() + static_cast<std::ptrdiff_t>(n);
   // The most frequent first, ties in order of appearance.
-  for (int i = 1; i < n; ++i) {
-    const int colour = colours[static_cast<std::size_t>(i)];
-    int j = i;
-    for (; j > 0 && count[static_cast<std::size_t>(colours[static_cast<std::size_t>(j - 1)])] <
-                        count[static_cast<std::size_t>(colour)];
-         --j)
-      colours[static_cast<std::size_t>(j)] = colours[static_cast<std::size_t>(j - 1)];
-    colours[static_cast<std::size_t>(j)] = colour;
-  }
-  const auto end = colours.begin() + n;
-  if (first >= 0) {
-    const auto it = std::find(colours.begin(), end, first);
+  std::sort(colours.begin(), end, [&](std::uint8_t a, std::uint8_t b) {
+    return count[a] != count[b] ? count[a] > count[b] : appeared[a] < appeared[b];
+  });
+  if (first) {
+    const auto it = std::find(colours.begin(), end, *first);
     if (it != end) std::rotate(colours.begin(), it, it + 1);
   }
-  if (unless_first >= 0 && colours[0] == unless_first) return -1;
+  if (colours[0] == unless_first) return std::nullopt;
   // Nothing new when the changes come in these groups already.
   std::size_t group = 0;
   bool grouped = true;
   for (const Change& c : in) {
-    while (group < static_cast<std::size_t>(n) && c.group != colours[group]) ++group;
-    if (group == static_cast<std::size_t>(n)) {
+    while (group < n && c.group != colours[group]) ++group;
+    if (group == n) {
       grouped = false;
       break;
     }
   }
-  if (grouped) return -1;
+  if (grouped) return std::nullopt;
   out.clear();
   for (auto it = colours.begin(); it != end; ++it) {
     for (const Change& c : in)
@@ -191,7 +202,7 @@ void Renderer::draw(const Changes& changes, bool clear, Plan& p) {
   p.bytes.clear();
   p.pen = pen_;
   if (clear) {
-    if (p.pen.bg < 0) {
+    if (!p.pen.bg) {
       // Nothing known of the terminal's attributes or cursor: all reset.
       p.bytes = codes::kClearToBlack;
       p.pen.x = 0;
@@ -200,7 +211,7 @@ void Renderer::draw(const Changes& changes, bool clear, Plan& p) {
     } else {
       // The erase fills with the current background, and leaves the
       // cursor where it is.
-      codes::append_sgr(p.bytes, 0, p.pen.bg != 0 ? codes::sgr_background(0) : 0);
+      codes::append_sgr(p.bytes, 0, *p.pen.bg != 0 ? codes::sgr_background(0) : 0);
       p.bytes += codes::kEraseDisplay;
     }
     p.pen.bg = 0;
@@ -237,72 +248,75 @@ void Renderer::apply(const Plan& plan) {
 
 void Renderer::move_to(int x, int y, Pen& pen, std::string& out) const {
   if (pen.placed && pen.x == x && pen.y == y) return;
+  write_move(choose_move(x, y, pen), x, y, pen, out);
+  pen.x = x;
+  pen.y = y;
+  pen.placed = true;
+}
 
-  // First a step to the row (leaving the column as it is, or at 0), then
-  // one along it; or the absolute position.
-  enum class Vertical { Absolute, None, Up, Down, ReverseIndex, Index, NextLine };
-  enum class Horizontal { None, Right, Left, Backspace, Return, ReturnRight, Rewrite };
-  std::size_t best = codes::position_size(x, y);
-  Vertical vertical = Vertical::Absolute;
-  Horizontal horizontal = Horizontal::None;
-  int from = 0;  // where the horizontal step starts
+Renderer::Move Renderer::choose_move(int x, int y, const Pen& pen) const {
+  Move best{Vertical::Absolute, Horizontal::None, 0, codes::position_size(x, y)};
+  if (!pen.placed) return best;
 
-  if (pen.placed) {
-    struct Step {
-      Vertical kind;
-      std::size_t size;
-      int column;
-    };
-    Step steps[3];
-    int n = 0;
-    const int dy = y - pen.y;
-    if (dy == 0) {
-      steps[n++] = {Vertical::None, 0, pen.x};
-    } else if (dy == -1) {
-      steps[n++] = {Vertical::ReverseIndex, 2, pen.x};
-    } else if (dy == 1) {
-      steps[n++] = {Vertical::Index, 2, pen.x};
-      steps[n++] = {Vertical::NextLine, 2, 0};
-    } else {
-      steps[n++] = {dy < 0 ? Vertical::Up : Vertical::Down, codes::move_size(std::abs(dy)), pen.x};
-    }
-    for (int i = 0; i < n; ++i) {
-      const Step& s = steps[i];
-      if (s.size >= best) continue;
-      const std::size_t limit = best - s.size;
-      std::size_t h = kImpossible;
-      Horizontal form = Horizontal::None;
-      auto consider = [&](Horizontal f, std::size_t size) {
-        if (size < h) {
-          h = size;
-          form = f;
-        }
-      };
-      const int dx = x - s.column;
-      if (dx == 0) {
-        consider(Horizontal::None, 0);
-      } else if (dx > 0) {
-        consider(Horizontal::Right, codes::move_size(dx));
-        consider(Horizontal::Rewrite, rewrite_size(s.column, x, y, pen, limit));
-      } else {
-        consider(Horizontal::Left, codes::move_size(-dx));
-        consider(Horizontal::Backspace, static_cast<std::size_t>(-dx));
-        consider(x == 0 ? Horizontal::Return : Horizontal::ReturnRight,
-                 1 + (x > 0 ? codes::move_size(x) : 0));
-      }
-      if (h < limit) {
-        best = s.size + h;
-        vertical = s.kind;
-        horizontal = form;
-        from = s.column;
-      }
-    }
+  // The steps to the row, each with its size and the column it leaves.
+  struct Step {
+    Vertical kind;
+    std::size_t size;
+    int column;
+  };
+  Step steps[2];
+  int n = 0;
+  const int dy = y - pen.y;
+  if (dy == 0) {
+    steps[n++] = {Vertical::None, 0, pen.x};
+  } else if (dy == -1) {
+    steps[n++] = {Vertical::ReverseIndex, 2, pen.x};
+  } else if (dy == 1) {
+    steps[n++] = {Vertical::Index, 2, pen.x};
+    steps[n++] = {Vertical::NextLine, 2, 0};
+  } else {
+    steps[n++] = {dy < 0 ? Vertical::Up : Vertical::Down, codes::move_size(std::abs(dy)), pen.x};
   }
+  for (int i = 0; i < n; ++i) {
+    const Step& step = steps[i];
+    if (step.size >= best.size) continue;
+    const std::optional<Move> along =
+        choose_horizontal(step.column, x, y, pen, best.size - step.size);
+    if (along) best = Move{step.kind, along->horizontal, step.column, step.size + along->size};
+  }
+  return best;
+}
 
-  switch (vertical) {
+std::optional<Renderer::Move> Renderer::choose_horizontal(int from, int x, int y, const Pen& pen,
+                                                          std::size_t limit) const {
+  Move best{Vertical::None, Horizontal::None, from, kImpossible};
+  auto consider = [&](Horizontal form, std::size_t size) {
+    if (size < best.size) {
+      best.horizontal = form;
+      best.size = size;
+    }
+  };
+  const int dx = x - from;
+  if (dx == 0) {
+    consider(Horizontal::None, 0);
+  } else if (dx > 0) {
+    consider(Horizontal::Right, codes::move_size(dx));
+    consider(Horizontal::Rewrite, rewrite_size(from, x, y, pen, limit));
+  } else {
+    consider(Horizontal::Left, codes::move_size(-dx));
+    consider(Horizontal::Backspace, static_cast<std::size_t>(-dx));
+    consider(x == 0 ? Horizontal::Return : Horizontal::ReturnRight,
+             1 + (x > 0 ? codes::move_size(x) : 0));
+  }
+  if (best.size >= limit) return std::nullopt;
+  return best;
+}
+
+void Renderer::write_move(const Move& move, int x, int y, const Pen& pen, std::string& out) const {
+  switch (move.vertical) {
     case Vertical::Absolute:
       codes::append_position(out, x, y);
-      break;
+      return;
     case Vertical::None:
       break;
     case Vertical::Up:
@@ -321,34 +335,29 @@ void Renderer::move_to(int x, int y, Pen& pen, std::string& out) const {
       out += codes::kNextLine;
       break;
   }
-  if (vertical != Vertical::Absolute) {
-    switch (horizontal) {
-      case Horizontal::None:
-        break;
-      case Horizontal::Right:
-        codes::append_move(out, x - from, 'C');
-        break;
-      case Horizontal::Left:
-        codes::append_move(out, from - x, 'D');
-        break;
-      case Horizontal::Backspace:
-        out.append(static_cast<std::size_t>(from - x), codes::kBackspace);
-        break;
-      case Horizontal::Return:
-        out += codes::kCarriageReturn;
-        break;
-      case Horizontal::ReturnRight:
-        out += codes::kCarriageReturn;
-        codes::append_move(out, x, 'C');
-        break;
-      case Horizontal::Rewrite:
-        rewrite(from, x, y, out);
-        break;
-    }
+  switch (move.horizontal) {
+    case Horizontal::None:
+      break;
+    case Horizontal::Right:
+      codes::append_move(out, x - move.from, 'C');
+      break;
+    case Horizontal::Left:
+      codes::append_move(out, move.from - x, 'D');
+      break;
+    case Horizontal::Backspace:
+      out.append(static_cast<std::size_t>(move.from - x), codes::kBackspace);
+      break;
+    case Horizontal::Return:
+      out += codes::kCarriageReturn;
+      break;
+    case Horizontal::ReturnRight:
+      out += codes::kCarriageReturn;
+      codes::append_move(out, x, 'C');
+      break;
+    case Horizontal::Rewrite:
+      rewrite(move.from, x, y, out);
+      break;
   }
-  pen.x = x;
-  pen.y = y;
-  pen.placed = true;
 }
 
 // Bytes it takes to step over cells [from, to) of row y by writing them
@@ -401,13 +410,13 @@ void Renderer::place_cursor(const ScreenBuffer& buffer, Pen& pen, std::string& o
   const CursorState& cursor = buffer.cursor();
   if (cursor.visible && cursor.x < width_ && cursor.y < height_) {
     move_to(cursor.x, cursor.y, pen, out);
-    if (pen.cursor_shown != 1) {
+    if (pen.cursor_shown != true) {
       out += codes::kShowCursor;
-      pen.cursor_shown = 1;
+      pen.cursor_shown = true;
     }
-  } else if (pen.cursor_shown != 0) {
+  } else if (pen.cursor_shown != false) {
     out += codes::kHideCursor;
-    pen.cursor_shown = 0;
+    pen.cursor_shown = false;
   }
 }
 

@@ -13,7 +13,9 @@
 // at, cell by cell, so a frame of a few cells costs little.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,13 +59,25 @@ class Renderer {
   using Changes = std::vector<Change>;
 
   // What we know of the terminal: its cursor and its current colours.
+  // An empty colour or cursor state is one not known.
   struct Pen {
     int x = 0;
     int y = 0;
     bool placed = false;  // x, y are known
-    int fg = -1;          // -1: not known
-    int bg = -1;
-    int cursor_shown = -1;  // 0, 1, or -1: not known
+    std::optional<std::uint8_t> fg;
+    std::optional<std::uint8_t> bg;
+    std::optional<bool> cursor_shown;
+  };
+
+  // A cursor move: a step to the row (leaving the column as it is, or at 0),
+  // then one along it from column `from`; or the absolute position.
+  enum class Vertical { Absolute, None, Up, Down, ReverseIndex, Index, NextLine };
+  enum class Horizontal { None, Right, Left, Backspace, Return, ReturnRight, Rewrite };
+  struct Move {
+    Vertical vertical = Vertical::Absolute;
+    Horizontal horizontal = Horizontal::None;
+    int from = 0;
+    std::size_t size = 0;  // its bytes
   };
 
   // One way to draw the frame: the changes in some order, onto what the
@@ -75,15 +89,24 @@ class Renderer {
     Pen pen;
   };
 
+  // A frame with nothing known of the terminal: forget what was shown.
+  void reset(const ScreenBuffer& buffer, int cols, int rows, int width, int height);
+  // The ways to draw the first frame, and the changes since the last one;
+  // the shortest is left in best_.
+  void plan_first_frame(const ScreenBuffer& buffer);
+  void plan_changes(const ScreenBuffer& buffer);
+
   // The cells that look different from what was sent, in reading order.
   void find_changes(const ScreenBuffer& buffer);
   // Every cell that is not blank on black, for drawing on a cleared screen.
   void find_all(const ScreenBuffer& buffer);
   // `in` grouped by colour: `first` (if there are any of it), then the most
   // frequent colours; reading order within a colour. Gives the colour it
-  // begins with; -1, and `out` left as it was, when that order is the
+  // begins with; nothing, and `out` left as it was, when that order is the
   // order of `in` or would begin with `unless_first`.
-  static int group_by_colour(const Changes& in, int first, Changes& out, int unless_first = -1);
+  static std::optional<std::uint8_t> group_by_colour(
+      const Changes& in, std::optional<std::uint8_t> first, Changes& out,
+      std::optional<std::uint8_t> unless_first = std::nullopt);
 
   void draw(const Changes& changes, bool clear, Plan& plan);
   // Draws another way into other_, and keeps it as best_ if it is shorter.
@@ -96,7 +119,14 @@ class Renderer {
     if (drawn_[i] == stamp_) return drawn_look_[i];
     return clearing_ ? kBlack : shown_[i];
   }
+  // Moves the pen to (x, y) the cheapest way: chosen, then written.
   void move_to(int x, int y, Pen& pen, std::string& out) const;
+  Move choose_move(int x, int y, const Pen& pen) const;
+  // The cheapest step along row y from column `from` to x, if one costs
+  // less than `limit`.
+  std::optional<Move> choose_horizontal(int from, int x, int y, const Pen& pen,
+                                        std::size_t limit) const;
+  void write_move(const Move& move, int x, int y, const Pen& pen, std::string& out) const;
   std::size_t rewrite_size(int from, int to, int y, const Pen& pen, std::size_t limit) const;
   void rewrite(int from, int to, int y, std::string& out) const;
   static void set_colours(Look look, Pen& pen, std::string& out);

@@ -1,11 +1,14 @@
 // Test-only controls of the emulated console. Used by test binaries alone;
-// nothing in the game reaches them.
+// nothing in the game reaches them. The first use installs the mock
+// (console_mock.h) into the console's hooks.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "console.h"
+#include "console_mock.h"
 
 namespace emu::test {
 
@@ -19,16 +22,20 @@ inline void reset_console(int width, int height) {
   c.screen().set_attribute(0x07);
   c.screen().set_cursor_info(25, true);
   c.input().clear();
-  c.set_clock(nullptr);
-  c.clear_failures();
+  ConsoleMock::instance().clear();
 }
 
 // The next call of `call` after `after` successful ones fails.
-inline void fail_call(Call call, int after = 0) { Console::instance().fail_call(call, after); }
+inline void fail_call(Call call, int after = 0) { ConsoleMock::instance().fail_call(call, after); }
 
-// Replaces the clock the toolkit reads.
+// Replaces the clock the toolkit reads; null brings back the real one.
 inline void set_clock(std::function<std::int32_t()> source) {
-  Console::instance().set_clock(std::move(source));
+  ConsoleMock::instance().set_clock(std::move(source));
+}
+
+// Calls `watcher` before every console call; null stops it.
+inline void watch_calls(std::function<void(Call)> watcher) {
+  ConsoleMock::instance().watch(std::move(watcher));
 }
 
 inline ScreenBuffer& screen() { return Console::instance().screen(); }

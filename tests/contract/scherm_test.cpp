@@ -1,6 +1,7 @@
 // The screen half of the toolkit, through the console API: the same tests
 // run on the emulated console and on a real one.
 #include <iostream>
+#include <ostream>
 
 #include "support/console_fixture.h"
 
@@ -25,6 +26,10 @@ struct Kleuren {
   int achtergrond;
   WORD attribuut;
 };
+
+void PrintTo(const Kleuren& k, std::ostream* os) {
+  *os << "voorgrond " << k.voorgrond << ", achtergrond " << k.achtergrond;
+}
 
 class SchermKleur : public ConsoleTest, public ::testing::WithParamInterface<Kleuren> {};
 

@@ -1,6 +1,7 @@
 // The keyboard half of the toolkit, through the console API: events are put
 // into the console's input queue as records, so the same tests run on the
 // emulated console and on a real one.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct Wachtrij {
   std::vector<int> codes;  // of successive get_toetscode calls
   std::size_t over;        // records still queued after them
 };
+
+void PrintTo(const Wachtrij& w, std::ostream* os) { *os << w.naam; }
 
 class ToetsenbordWachtrij : public Toetsenbord, public ::testing::WithParamInterface<Wachtrij> {};
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct Inhoud {
   bool muur;
   bool bonus;
 };
+
+void PrintTo(const Inhoud& i, std::ostream* os) {
+  *os << "teken " << static_cast<int>(static_cast<unsigned char>(i.teken))
+      << (i.muur ? ", muur" : "") << (i.bonus ? ", bonus" : "");
+}
 
 class VeldVragen : public ConsoleTest, public ::testing::WithParamInterface<Inhoud> {};
 

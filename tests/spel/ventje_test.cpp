@@ -1,6 +1,7 @@
 #include "spel/ventje.h"
 
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,10 +178,27 @@ TEST_F(VentjeTest, TwoMoversShareACellAndTheOneThatDrewLastIsShown) {
   EXPECT_EQ(kleur_op(Punt(5, 5)), LICHTROOD);
 }
 
+TEST_F(VentjeTest, BothOntoOneBonusInOnePassTheFirstCollectsIt) {
+  veld.plaats_bonus(Punt(6, 5));
+  Ventje een(veld, GEEL, Punt(5, 5));
+  Ventje twee(veld, LICHTROOD, Punt(7, 5), 'E', 'F', 'C', 'S', '3');
+  een.verander_richting(TOETS_RECHTS);
+  twee.verander_richting('S');
+  een.stap();
+  twee.stap();
+  EXPECT_EQ(score_van(een), "aantal gesprokkelde bonussen bedraagt 1");
+  EXPECT_EQ(score_van(twee), "aantal gesprokkelde bonussen bedraagt 0");
+  EXPECT_EQ(op(Punt(6, 5)), SCHILDPAD);
+}
+
 struct Sturen {
   int toets;
   Punt na_stap;
 };
+
+void PrintTo(const Sturen& s, std::ostream* os) {
+  *os << "toets " << s.toets << " naar (" << s.na_stap.x << ", " << s.na_stap.y << ")";
+}
 
 class VentjeSturen : public VentjeTest, public ::testing::WithParamInterface<Sturen> {};
 

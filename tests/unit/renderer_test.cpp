@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ struct Change {
   std::uint16_t attr;
   const char* expected;
 };
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.what; }
 
 class RendererChange : public ::testing::TestWithParam<Change> {};
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -123,6 +124,8 @@ struct Ending {
   const char* name;
   int signal;
 };
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 class EndingSignal : public ::testing::TestWithParam<Ending> {};
 

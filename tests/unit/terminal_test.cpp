@@ -122,6 +122,8 @@ struct Park {
   const char* expected;
 };
 
+void PrintTo(const Park& p, std::ostream* os) { *os << p.what; }
+
 class TerminalPark : public ::testing::TestWithParam<Park> {};
 
 TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/console_colour.h"
-#include "e2e/pty_session.h"
-#include "e2e/terminal_screen.h"
+#include "harness/console_colour.h"
+#include "harness/pty_session.h"
+#include "harness/terminal_screen.h"
 
 namespace e2e::game {
 

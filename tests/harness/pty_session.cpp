@@ -1,4 +1,4 @@
-#include "e2e/pty_session.h"
+#include "harness/pty_session.h"
 
 #include <poll.h>
 
@@ -52,9 +52,11 @@ void PtySession::read_output() {
   std::string chunk;
   process_.read_available(chunk);
   if (chunk.empty()) return;
+  const auto read_at = Clock::now();
   transcript_ += chunk;
   screen_.feed(chunk);
   to_program_ += screen_.take_replies();
+  if (on_output_) on_output_(chunk, read_at);
 }
 
 void PtySession::flush_input() {

@@ -1,4 +1,4 @@
-#include "e2e/terminal_screen.h"
+#include "harness/terminal_screen.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "e2e/terminal_modes.h"
+#include "harness/terminal_modes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "e2e/pty_process.h"
+#include "harness/pty_process.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

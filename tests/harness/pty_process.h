@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/exit_status.h"
-#include "e2e/terminal_modes.h"
+#include "harness/exit_status.h"
+#include "harness/terminal_modes.h"
 
 namespace e2e {
 

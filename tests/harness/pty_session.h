@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/exit_status.h"
-#include "e2e/keys.h"
-#include "e2e/pty_process.h"
-#include "e2e/terminal_modes.h"
-#include "e2e/terminal_screen.h"
+#include "harness/exit_status.h"
+#include "harness/keys.h"
+#include "harness/pty_process.h"
+#include "harness/terminal_modes.h"
+#include "harness/terminal_screen.h"
 
 namespace e2e {
 
@@ -39,6 +39,12 @@ class PtySession {
              std::vector<std::string> extra_env = {});
 
   const TerminalScreen& screen() const { return screen_; }
+
+  // Told of each piece of output the moment it is read, with the time it
+  // was read, once the screen has taken it in.
+  using OutputCallback =
+      std::function<void(std::string_view chunk, std::chrono::steady_clock::time_point read_at)>;
+  void on_output(OutputCallback callback) { on_output_ = std::move(callback); }
 
   // Sends bytes as typed on the keyboard (see keys.h). Ignored once the
   // program has ended: the terminal would only echo them.
@@ -95,6 +101,7 @@ class PtySession {
   std::string to_program_;
   std::string transcript_;
   std::optional<ExitStatus> exit_;
+  OutputCallback on_output_;
 };
 
 }  // namespace e2e

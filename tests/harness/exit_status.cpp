@@ -1,4 +1,4 @@
-#include "e2e/exit_status.h"
+#include "harness/exit_status.h"
 
 #include <sys/wait.h>
 
