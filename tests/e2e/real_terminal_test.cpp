@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/board_layout.h"
 #include "e2e/game_screen.h"
 #include "e2e/terminal_screen.h"
 #include "e2e/x_terminal.h"
