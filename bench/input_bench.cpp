@@ -51,21 +51,21 @@ BENCHMARK(BM_ClockReadWithTerminal)->ArgName("attached")->Arg(0)->Arg(1);
 // and digit keys, the space bar, a function key and Escape; the kitty
 // terminal reports every press and release itself.
 const std::string kLegacyKeys =
-    "\x1b[A\x1b[B\x1b[C\x1b[D"
+    "\033[A\033[B\033[C\033[D"
     "efcs3 "
-    "\x1bOP\x1b[15~\x1b[1;5C"
+    "\033OP\033[15~\033[1;5C"
     "E\r";
 const std::string kKittyKeys =
-    "\x1b[A\x1b[1;1:3A\x1b[C\x1b[1;1:3C"
-    "\x1b[101u\x1b[101;1:3u\x1b[115u\x1b[115;1:2u\x1b[115;1:3u\x1b[51u\x1b[51;1:3u"
-    "\x1b[32u\x1b[32;1:3u\x1b[P\x1b[1;1:3P\x1b[57441;2u\x1b[101;2u\x1b[101;2:3u\x1b[57441;1:3u"
-    "\x1b[27u\x1b[27;1:3u";
+    "\033[A\033[1;1:3A\033[C\033[1;1:3C"
+    "\033[101u\033[101;1:3u\033[115u\033[115;1:2u\033[115;1:3u\033[51u\033[51;1:3u"
+    "\033[32u\033[32;1:3u\033[P\033[1;1:3P\033[57441;2u\033[101;2u\033[101;2:3u\033[57441;1:3u"
+    "\033[27u\033[27;1:3u";
 
 void BM_DecodeKeys(benchmark::State& state) {
   const bool kitty = state.range(0) != 0;
   emu::KeyDecoder decoder(true);
   std::deque<INPUT_RECORD> out;
-  if (kitty) decoder.feed("\x1b[?11u", 0, out);  // the terminal confirms the protocol
+  if (kitty) decoder.feed("\033[?11u", 0, out);  // the terminal confirms the protocol
   if (decoder.reports_releases() != kitty) {
     state.SkipWithError("keyboard protocol not as asked");
     return;

@@ -44,7 +44,7 @@ using e2e::game::kSchild;
 using e2e::game::kSchildpad;
 using e2e::game::kSpeelveld;
 using e2e::game::kTilde;
-constexpr int kItems = 30 + 15;
+constexpr int kItems = e2e::game::kBlokken + e2e::game::kBonussen;
 constexpr double kTickMs = 100.0;
 // Bytes closer together than this belong to one frame (a frame larger than
 // one read of the terminal arrives in pieces).
@@ -59,14 +59,6 @@ struct Pos {
   friend bool operator!=(Pos a, Pos b) { return !(a == b); }
 };
 
-bool frame_complete(const e2e::TerminalScreen& s, const e2e::game::Box& b) {
-  for (int col = b.left; col <= b.right; ++col)
-    if (s.cell(col, b.top).text != kBlok || s.cell(col, b.bottom).text != kBlok) return false;
-  for (int row = b.top + 1; row < b.bottom; ++row)
-    if (s.cell(b.left, row).text != kBlok || s.cell(b.right, row).text != kBlok) return false;
-  return true;
-}
-
 // Where a mover of this colour shows inside the play field.
 Pos find_mover(const e2e::TerminalScreen& s, int fg) {
   for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
@@ -80,7 +72,8 @@ Pos find_mover(const e2e::TerminalScreen& s, int fg) {
 
 // Both frames and all 45 items, but for one a mover's blink may cover.
 bool board_complete(const e2e::TerminalScreen& s) {
-  if (!frame_complete(s, kLegende) || !frame_complete(s, kSpeelveld)) return false;
+  if (!e2e::game::frame_complete(s, kLegende) || !e2e::game::frame_complete(s, kSpeelveld))
+    return false;
   const int items = e2e::game::count_inside(s, kSpeelveld, kBlok) +
                     e2e::game::count_inside(s, kSpeelveld, kTilde);
   return items + (find_mover(s, e2e::game::kGeel).col >= 0 ? 1 : 0) >= kItems;

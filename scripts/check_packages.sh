@@ -75,7 +75,8 @@ done
 grep -q $'\r$' "$scratch/zip/$folder/README.txt" || { echo "README.txt without CRLF line ends" >&2; exit 1; }
 
 step "its .exe, played under Wine"
-python3 tests/e2e/wine_game.py --prefix "$wineprefix" "$scratch/zip/$folder/versie4_oef4.exe"
+# Debian's interpreter: the one that sees python3-pyte.
+PYTHONPATH=scripts /usr/bin/python3 tests/e2e/wine_game.py --prefix "$wineprefix" "$scratch/zip/$folder/versie4_oef4.exe"
 
 step "sizes"
 for f in "$deb" "$tgz" "$zip"; do printf '%8d bytes  %s\n' "$(stat -c %s "$f")" "$(basename "$f")"; done

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev pkg-config)
 # The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
-packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3)
+packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3 python3-pyte)
 # The packages: made (dpkg-shlibdeps, file), checked (lintian, man, unzip).
 packages+=(dpkg-dev file lintian man-db unzip)
 # Real terminals on a virtual X server, keys typed through it; kitty draws

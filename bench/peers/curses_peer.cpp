@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/constanten.h"
+#include "harness/console_colour.h"
+
 namespace {
 
-// Colour pairs, in the terminal's 16-colour palette.
+// Colour pairs, each the game's colour on black in the terminal's palette.
 enum Pair { kWit = 1, kLichtgroen, kGeel, kLichtrood };
 
 const cchar_t* glyph(const wchar_t* text, short pair) {
@@ -86,10 +89,10 @@ int main() {
   nodelay(stdscr, TRUE);
   curs_set(0);
   start_color();
-  init_pair(kWit, 15, 0);
-  init_pair(kLichtgroen, 10, 0);
-  init_pair(kGeel, 11, 0);
-  init_pair(kLichtrood, 9, 0);
+  init_pair(kWit, e2e::terminal_colour(WIT), e2e::terminal_colour(ZWART));
+  init_pair(kLichtgroen, e2e::terminal_colour(LICHTGROEN), e2e::terminal_colour(ZWART));
+  init_pair(kGeel, e2e::terminal_colour(GEEL), e2e::terminal_colour(ZWART));
+  init_pair(kLichtrood, e2e::terminal_colour(LICHTROOD), e2e::terminal_colour(ZWART));
   bkgdset(' ' | COLOR_PAIR(kWit));
   erase();
 

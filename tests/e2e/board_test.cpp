@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/board_layout.h"
 #include "e2e/game_screen.h"
 #include "e2e/pty_session.h"
 

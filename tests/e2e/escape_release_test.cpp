@@ -16,18 +16,18 @@ TEST(EscapeRelease, ALoneReleaseOfEscapeDoesNotEndTheGame) {
   PtySession s(GAME_BINARY, kCols, kRows);
   // Answers the game's keyboard query, then confirms the flags it pushes.
   s.run_for(100ms);
-  s.type("\x1b[?0u");
+  s.type("\033[?0u");
   s.run_for(100ms);
-  s.type("\x1b[?11u");
+  s.type("\033[?11u");
   ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
-  ASSERT_NE(s.transcript().find("\x1b[>11u"), std::string::npos) << "no keyboard protocol";
+  ASSERT_NE(s.transcript().find("\033[>11u"), std::string::npos) << "no keyboard protocol";
 
-  s.type("\x1b[27;1:3u");  // Escape let go
+  s.type("\033[27;1:3u");  // Escape let go
   s.run_for(600ms);
   EXPECT_TRUE(s.running());
   EXPECT_FALSE(closing_shown(s.screen())) << s.screen().dump();
 
-  s.type("\x1b[27u");  // Escape pressed
+  s.type("\033[27u");  // Escape pressed
   EXPECT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
   EXPECT_TRUE(s.wait_exit().exited_with(0));
 }

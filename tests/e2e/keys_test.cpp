@@ -34,9 +34,9 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 // and then confirms the flags the probe pushes.
 void take_up_the_protocol(PtySession& s) {
   s.run_for(100ms);
-  s.type("\x1b[?0u");
+  s.type("\033[?0u");
   s.run_for(100ms);
-  s.type("\x1b[?11u");
+  s.type("\033[?11u");
   s.run_for(100ms);
 }
 
@@ -50,20 +50,20 @@ std::size_t count(const std::string& text, const std::string& part) {
 std::vector<Typed> legacy_keys() {
   std::vector<Typed> t = {
       {"\r", tap(13)},        {"\t", tap(9)},         {"\x7f", tap(8)},
-      {" ", tap(32)},         {"\x1b[A", tap(38)},    {"\x1b[B", tap(40)},
-      {"\x1b[C", tap(39)},    {"\x1b[D", tap(37)},    {"\x1bOA", tap(38)},
-      {"\x1bOD", tap(37)},    {"\x1b[H", tap(36)},    {"\x1b[F", tap(35)},
-      {"\x1b[5~", tap(33)},   {"\x1b[6~", tap(34)},   {"\x1b[2~", tap(45)},
-      {"\x1b[3~", tap(46)},   {"\x1bOP", tap(112)},   {"\x1bOQ", tap(113)},
-      {"\x1bOR", tap(114)},   {"\x1bOS", tap(115)},   {"\x1b[15~", tap(116)},
-      {"\x1b[17~", tap(117)}, {"\x1b[18~", tap(118)}, {"\x1b[19~", tap(119)},
-      {"\x1b[20~", tap(120)}, {"\x1b[21~", tap(121)}, {"\x1b[23~", tap(122)},
-      {"\x1b[24~", tap(123)}, {"E", with_shift(69)},  {"\x1b[1;2A", with_shift(38)},
+      {" ", tap(32)},         {"\033[A", tap(38)},    {"\033[B", tap(40)},
+      {"\033[C", tap(39)},    {"\033[D", tap(37)},    {"\033OA", tap(38)},
+      {"\033OD", tap(37)},    {"\033[H", tap(36)},    {"\033[F", tap(35)},
+      {"\033[5~", tap(33)},   {"\033[6~", tap(34)},   {"\033[2~", tap(45)},
+      {"\033[3~", tap(46)},   {"\033OP", tap(112)},   {"\033OQ", tap(113)},
+      {"\033OR", tap(114)},   {"\033OS", tap(115)},   {"\033[15~", tap(116)},
+      {"\033[17~", tap(117)}, {"\033[18~", tap(118)}, {"\033[19~", tap(119)},
+      {"\033[20~", tap(120)}, {"\033[21~", tap(121)}, {"\033[23~", tap(122)},
+      {"\033[24~", tap(123)}, {"E", with_shift(69)},  {"\033[1;2A", with_shift(38)},
   };
   for (char c = 'a'; c <= 'z'; ++c) t.push_back({std::string(1, c), tap(c - 'a' + 'A')});
   for (char c = '0'; c <= '9'; ++c) t.push_back({std::string(1, c), tap(c)});
   // A lone Escape last: the probe ends on its release.
-  t.push_back({"\x1b", tap(27)});
+  t.push_back({"\033", tap(27)});
   return t;
 }
 
@@ -117,17 +117,17 @@ TEST_F(KeysProbe, KittyTerminalGivesRepeatsReleasesModifiersAndKeypad) {
   PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
   take_up_the_protocol(s);
   const std::vector<Typed> keys = {
-      {"\x1b[97;1:1u", {65}},                       // a down
-      {"\x1b[97;1:2u", {65}},                       // held: a repeat
-      {"\x1b[97;1:2u", {65}},                       // and another
-      {"\x1b[97;1:3u", {-65}},                      // let go
-      {"\x1b[57441;2:1u", {16}},                    // left Shift alone
-      {"\x1b[57441;1:3u", {-16}},                   //
-      {"\x1b[57399;1:1u", {96}},                    // keypad 0
-      {"\x1b[57399;1:3u", {-96}},                   //
-      {"\x1b[57400;1u\x1b[57400;1:3u", {97, -97}},  // keypad 1, press without event type
-      {"\x1b[1;1:1A\x1b[1;1:3A", {38, -38}},        // up arrow
-      {"\x1b[27;1:1u\x1b[27;1:3u", {27, -27}},      // Escape, no wait needed
+      {"\033[97;1:1u", {65}},                       // a down
+      {"\033[97;1:2u", {65}},                       // held: a repeat
+      {"\033[97;1:2u", {65}},                       // and another
+      {"\033[97;1:3u", {-65}},                      // let go
+      {"\033[57441;2:1u", {16}},                    // left Shift alone
+      {"\033[57441;1:3u", {-16}},                   //
+      {"\033[57399;1:1u", {96}},                    // keypad 0
+      {"\033[57399;1:3u", {-96}},                   //
+      {"\033[57400;1u\033[57400;1:3u", {97, -97}},  // keypad 1, press without event type
+      {"\033[1;1:1A\033[1;1:3A", {38, -38}},        // up arrow
+      {"\033[27;1:1u\033[27;1:3u", {27, -27}},      // Escape, no wait needed
   };
   EXPECT_EQ(type_all(s, keys), expected_codes(keys));
 }
@@ -137,15 +137,15 @@ TEST_F(KeysProbe, TerminalStringsAndMouseReportsBetweenKeysAreNoKeys) {
   // Each entry is typed whole; a list of several is typed in parts, 10 ms
   // apart, as reads may split them.
   const std::vector<std::vector<std::string>> typed = {
-      {"a"}, {"\x1b]11;rgb:1a1a/", "1a1a/1a1a\x1b\\"},  // background colour, ended by ST
-      {"b"}, {"\x1b]10;rgb:ffff/ffff/ffff\x07"},        // foreground colour, ended by BEL
-      {"c"}, {"\x1bP1$r0m\x1b", "\\"},                  // DCS
-      {"d"}, {"\x1b_Gi=31;OK\x1b\\"},                   // APC
-      {"e"}, {"\x1b^private\x1b\\\x1bXstring\x1b\\"},   // PM, SOS
-      {"f"}, {"\x1b[M", " !!"},                         // X10 mouse press
-      {"g"}, {"\x1b[<0;10;5M\x1b[<0;10;5m"},            // SGR mouse press and release
-      {"h"}, {"\x1b[32;10;5M"},                         // urxvt mouse
-      {"i"}, {"\x1b"},
+      {"a"}, {"\033]11;rgb:1a1a/", "1a1a/1a1a\033\\"},  // background colour, ended by ST
+      {"b"}, {"\033]10;rgb:ffff/ffff/ffff\x07"},        // foreground colour, ended by BEL
+      {"c"}, {"\033P1$r0m\033", "\\"},                  // DCS
+      {"d"}, {"\033_Gi=31;OK\033\\"},                   // APC
+      {"e"}, {"\033^private\033\\\033Xstring\033\\"},   // PM, SOS
+      {"f"}, {"\033[M", " !!"},                         // X10 mouse press
+      {"g"}, {"\033[<0;10;5M\033[<0;10;5m"},            // SGR mouse press and release
+      {"h"}, {"\033[32;10;5M"},                         // urxvt mouse
+      {"i"}, {"\033"},
   };
   for (const std::vector<std::string>& parts : typed) {
     for (const std::string& part : parts) {
@@ -179,8 +179,8 @@ TEST_F(KeysProbe, ARepeatedProtocolAnswerPushesTheFlagsOnce) {
     std::vector<std::string> answers;  // 100 ms apart
   };
   for (const Row& row : {
-           Row{"the offer twice", {"\x1b[?0u", "\x1b[?0u", "\x1b[?11u"}},
-           Row{"the offer again after the confirmation", {"\x1b[?0u", "\x1b[?11u", "\x1b[?0u"}},
+           Row{"the offer twice", {"\033[?0u", "\033[?0u", "\033[?11u"}},
+           Row{"the offer again after the confirmation", {"\033[?0u", "\033[?11u", "\033[?0u"}},
        }) {
     PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
     for (const std::string& answer : row.answers) {
@@ -188,12 +188,12 @@ TEST_F(KeysProbe, ARepeatedProtocolAnswerPushesTheFlagsOnce) {
       s.type(answer);
     }
     s.run_for(100ms);
-    s.type("\x1b[97u\x1b[97;1:3u\x1b[27u\x1b[27;1:3u");
+    s.type("\033[97u\033[97;1:3u\033[27u\033[27;1:3u");
     const ExitStatus status = s.wait_exit(20s);
     EXPECT_TRUE(status.exited_with(0)) << row.name << ": " << status;
     EXPECT_EQ(read_codes(path_), (std::vector<int>{65, -65, 27, -27})) << row.name;
-    EXPECT_EQ(count(s.transcript(), "\x1b[>11u"), 1u) << row.name;
-    EXPECT_EQ(count(s.transcript(), "\x1b[<u"), 1u) << row.name;
+    EXPECT_EQ(count(s.transcript(), "\033[>11u"), 1u) << row.name;
+    EXPECT_EQ(count(s.transcript(), "\033[<u"), 1u) << row.name;
     EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << row.name;
   }
 }
@@ -226,8 +226,8 @@ TEST_F(KeysProbe, SignalKeysUnderTheProtocolEndTheProbeAndAreNoKeys) {
     int signal;
   };
   for (const Row& row : {
-           Row{"Ctrl+C", "\x1b[57442;5u\x1b[99;5u\x1b[99;5:3u", SIGINT},
-           Row{"Ctrl+\\", "\x1b[57442;5u\x1b[92;5u\x1b[92;5:3u", SIGQUIT},
+           Row{"Ctrl+C", "\033[57442;5u\033[99;5u\033[99;5:3u", SIGINT},
+           Row{"Ctrl+\\", "\033[57442;5u\033[92;5u\033[92;5:3u", SIGQUIT},
        }) {
     PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
     take_up_the_protocol(s);
@@ -239,20 +239,20 @@ TEST_F(KeysProbe, SignalKeysUnderTheProtocolEndTheProbeAndAreNoKeys) {
       return std::abs(code) == 67 || std::abs(code) == 220;
     })) << row.name;
     EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << row.name;
-    EXPECT_EQ(count(s.transcript(), "\x1b[<u"), 1u) << row.name << ": the flags popped";
+    EXPECT_EQ(count(s.transcript(), "\033[<u"), 1u) << row.name << ": the flags popped";
   }
 }
 
 TEST_F(KeysProbe, CtrlZUnderTheProtocolStopsTheProbeAndQueuesNoKey) {
   PtySession s(JOB_SHELL_BINARY, 80, 32, {KEYS_PROBE_BINARY, path_});
   take_up_the_protocol(s);
-  s.type("\x1b[57442;5u\x1b[122;5u\x1b[122;5:3u\x1b[57442;1:3u");
+  s.type("\033[57442;5u\033[122;5u\033[122;5:3u\033[57442;1:3u");
   ASSERT_TRUE(s.wait_until([&] { return s.screen().dump().find("stopped") != std::string::npos; }))
       << s.screen().dump();
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << "given back while stopped";
   s.send_signal(SIGUSR1);  // the shell's fg
   s.run_for(200ms);
-  s.type("\x1b[27u\x1b[27;1:3u");
+  s.type("\033[27u\033[27;1:3u");
   const ExitStatus status = s.wait_exit(20s);
   EXPECT_TRUE(status.exited_with(0)) << status;
   // Ctrl alone comes as a key of its own; Z does not, before or after fg.

@@ -92,7 +92,7 @@ Outcome run_on_pipes(const std::string& input, std::chrono::seconds timeout,
 }
 
 TEST(Pipes, EscapeFromAPipeEndsTheGameAndTheOutputIsTheClosingScreenAsText) {
-  const Outcome run = run_on_pipes("\x1b", std::chrono::seconds(30));
+  const Outcome run = run_on_pipes("\033", std::chrono::seconds(30));
   EXPECT_TRUE(run.status.exited_with(0)) << run.status;
   // Rows 0 to 23 of the closing screen, trailing blanks left out; no
   // control sequence anywhere.
@@ -120,7 +120,7 @@ TEST_P(KeysUsedUp, TheGameEndsAsAHangupWithTheBoardAsText) {
     EXPECT_TRUE(run.status.killed_by(SIGHUP)) << run.status;
   }
   EXPECT_NE(run.output.find("Legende:"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no control sequence";
+  EXPECT_EQ(run.output.find('\033'), std::string::npos) << "no control sequence";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, KeysUsedUp,
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Pipes, KeysUsedUp,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pipes, ALastScreenThatCannotBeWrittenIsAnErrorOnOneLine) {
-  const Outcome run = run_on_pipes("\x1b", std::chrono::seconds(30), "/dev/full");
+  const Outcome run = run_on_pipes("\033", std::chrono::seconds(30), "/dev/full");
   EXPECT_EQ(run.status.kind, ExitStatus::Kind::kExited) << run.status;
   EXPECT_NE(run.status.code, 0) << run.status;
   ASSERT_FALSE(run.output.empty()) << "nothing on standard error";
@@ -143,7 +143,7 @@ TEST(DumbTerminal, GetsNoControlSequenceAndTheClosingScreenAsText) {
   s.type(keys::kEscape);
   const ExitStatus status = s.wait_exit(std::chrono::seconds(20));
   EXPECT_TRUE(status.exited_with(0)) << status;
-  EXPECT_EQ(s.transcript().find('\x1b'), std::string::npos) << s.transcript();
+  EXPECT_EQ(s.transcript().find('\033'), std::string::npos) << s.transcript();
   EXPECT_TRUE(game::closing_shown(s.screen())) << s.screen().dump();
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
 }

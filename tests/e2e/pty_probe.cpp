@@ -50,7 +50,7 @@ std::string escaped(const std::string& bytes) {
 
 int query_da() {
   const termios saved = make_raw();
-  (void)!write(1, "\x1b[c", 3);
+  (void)!write(1, "\033[c", 3);
   std::string reply;
   char c = 0;
   pollfd fd{0, POLLIN, 0};

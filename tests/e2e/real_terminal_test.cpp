@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/board_layout.h"
 #include "e2e/game_screen.h"
 #include "e2e/terminal_screen.h"
 #include "e2e/x_terminal.h"
@@ -231,7 +230,7 @@ const std::string kScoreTekst = "aantal gesprokkelde bonussen bedraagt ";
 int shown_cells(const std::string& line) {
   int n = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x1b') {
+    if (line[i] == '\033') {
       i = line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
       if (i == std::string::npos) break;
       continue;
@@ -415,14 +414,14 @@ std::vector<std::string> closing_problems(const TerminalScreen& screen, int scor
 // After the game a key typed is what a terminal in its normal keyboard mode
 // sends: a letter as itself, an arrow as ESC [ A.
 void expect_keyboard_given_back(XTerminal& t) {
-  const std::string normal = "a\x1b[A";
+  const std::string normal = "a\033[A";
   t.key("a");
   t.key("Up");
   wait_for([&] { return t.typed_after().size() >= normal.size(); }, 10s);
   pause(200ms);  // anything more the keys gave
   std::string seen;
   for (const char c : t.typed_after()) {
-    if (c == '\x1b')
+    if (c == '\033')
       seen += "ESC";
     else
       seen += c;

@@ -59,8 +59,8 @@ std::string compare(const TerminalScreen& screen, const Picture& board) {
 // there: whatever the game does not repaint shows it.
 void scribble(PtySession& s) {
   const TerminalScreen& screen = s.screen();
-  s.show("\x1b[H\x1b[41;97m" +
-         std::string(static_cast<std::size_t>(screen.cols() * screen.rows()), '#') + "\x1b[0m");
+  s.show("\033[H\033[41;97m" +
+         std::string(static_cast<std::size_t>(screen.cols() * screen.rows()), '#') + "\033[0m");
 }
 
 TEST(Resize, TheWindowShowsTheFullPictureAtEachSizeAndANoticeWhileTooSmall) {

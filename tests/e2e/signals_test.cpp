@@ -242,7 +242,7 @@ TEST(GameInput, KeysTypedIntoTheScreenAreNotEchoedWhenTheKeysComeFromAPipe) {
     EXPECT_EQ(s.screen().dump().find("@@@@"), std::string::npos) << s.screen().dump();
     const int keys = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(keys, 0);
-    EXPECT_EQ(write(keys, "\x1b", 1), 1);
+    EXPECT_EQ(write(keys, "\033", 1), 1);
     close(keys);
     ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
     EXPECT_TRUE(s.wait_exit().exited_with(0));
@@ -283,7 +283,7 @@ TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   EXPECT_EQ(s.screen().row(stopped_row).find("stopped"), 0u) << s.screen().dump();
 
   // The terminal is wiped while the game is stopped; continuing draws it all.
-  s.show("\x1b[0m\x1b[H\x1b[2J");
+  s.show("\033[0m\033[H\033[2J");
   s.send_signal(SIGUSR1);  // the shell's fg
   EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))
       << "after fg:\n"
@@ -339,7 +339,7 @@ TEST(GameStop, ContinuedInTheBackgroundTheGameLeavesTheTerminalAloneUntilFg) {
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
   EXPECT_TRUE(s.running());
 
-  s.show("\x1b[0m\x1b[H\x1b[2J");
+  s.show("\033[0m\033[H\033[2J");
   s.send_signal(SIGUSR1);  // the shell's fg
   EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))
       << "after fg:\n"
@@ -365,7 +365,7 @@ TEST(GameStop, StoppedFromOutsideAndContinuedTheGameTakesTheTerminalAgain) {
   kill(job, SIGSTOP);
   ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
   s.set_modes(s.modes_before());
-  s.show("\x1b[0m\x1b[H\x1b[2J");
+  s.show("\033[0m\033[H\033[2J");
 
   s.send_signal(SIGUSR1);  // the shell's fg
   EXPECT_TRUE(s.wait_until([&] { return looks_the_same(picture_of(s.screen()), board); }))

@@ -32,8 +32,8 @@ constexpr long kGrowthLimitKb = 512;
 const std::vector<std::string> kKeys = {
     keys::kUp, keys::kDown, keys::kRight, keys::kLeft, " ",       "3",        "e",
     "f",       "c",         "s",          "E",         "F",       "C",        "S",
-    "a",       "x",         "7",          "\r",        "\t",      "\x7f",     "\x1bOP",
-    "\x1b[5~", "\x1b[H",    "\x1b[1;5C",  "\xc3\xa9",  "\x1b[3~", "\x1b[1;2A"};
+    "a",       "x",         "7",          "\r",        "\t",      "\x7f",     "\033OP",
+    "\033[5~", "\033[H",    "\033[1;5C",  "\xc3\xa9",  "\033[3~", "\033[1;2A"};
 
 long resident_kb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

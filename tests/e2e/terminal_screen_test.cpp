@@ -21,7 +21,7 @@ struct ColourCase {
 std::ostream& operator<<(std::ostream& out, const ColourCase& c) {
   out << "sgr";
   for (const char* p = c.sgr; *p != '\0'; ++p) {
-    if (*p != '\x1b') out << *p;
+    if (*p != '\033') out << *p;
   }
   return out;
 }
@@ -42,13 +42,13 @@ TEST_P(TerminalScreenColour, ReadsBackAsPaletteIndex) {
 INSTANTIATE_TEST_SUITE_P(
     Sgr, TerminalScreenColour,
     ::testing::Values(ColourCase{"", kDefaultColour, kDefaultColour},
-                      ColourCase{"\x1b[31m", 1, kDefaultColour}, ColourCase{"\x1b[97;40m", 15, 0},
-                      ColourCase{"\x1b[92;44m", 10, 4}, ColourCase{"\x1b[93;41m", 11, 1},
-                      ColourCase{"\x1b[37;100m", 7, 8}, ColourCase{"\x1b[38;5;12;48;5;3m", 12, 3},
-                      ColourCase{"\x1b[38;5;200m", kOtherColour, kDefaultColour},
-                      ColourCase{"\x1b[38;2;1;2;3m", kOtherColour, kDefaultColour},
-                      ColourCase{"\x1b[7;31;42m", 2, 1},
-                      ColourCase{"\x1b[93;41m\x1b[0m", kDefaultColour, kDefaultColour}));
+                      ColourCase{"\033[31m", 1, kDefaultColour}, ColourCase{"\033[97;40m", 15, 0},
+                      ColourCase{"\033[92;44m", 10, 4}, ColourCase{"\033[93;41m", 11, 1},
+                      ColourCase{"\033[37;100m", 7, 8}, ColourCase{"\033[38;5;12;48;5;3m", 12, 3},
+                      ColourCase{"\033[38;5;200m", kOtherColour, kDefaultColour},
+                      ColourCase{"\033[38;2;1;2;3m", kOtherColour, kDefaultColour},
+                      ColourCase{"\033[7;31;42m", 2, 1},
+                      ColourCase{"\033[93;41m\033[0m", kDefaultColour, kDefaultColour}));
 
 struct ColourPair {
   int console;
@@ -77,7 +77,7 @@ TEST(TerminalScreen, SequencesAndCharactersSplitAcrossFeeds) {
   // The pieces as a pseudo-terminal may hand them over: a colour sequence,
   // a three-byte character and a cursor move each cut in two.
   TerminalScreen screen(80, 24);
-  for (const char* piece : {"\x1b[3", "1;4", "4mA\xe2", "\x96", "\x93\x1b[2;", "5H~"}) {
+  for (const char* piece : {"\033[3", "1;4", "4mA\xe2", "\x96", "\x93\033[2;", "5H~"}) {
     screen.feed(piece);
   }
   const Cell a = screen.cell(0, 0);
@@ -95,12 +95,12 @@ TEST(TerminalScreen, SequencesAndCharactersSplitAcrossFeeds) {
 TEST(TerminalScreen, CursorPositionAndVisibility) {
   TerminalScreen screen(80, 24);
   EXPECT_TRUE(screen.cursor().visible);
-  screen.feed("\x1b[5;10HX\x1b[?25l");
+  screen.feed("\033[5;10HX\033[?25l");
   EXPECT_EQ(screen.cell(9, 4).text, "X");
   EXPECT_EQ(screen.cursor().col, 10);
   EXPECT_EQ(screen.cursor().row, 4);
   EXPECT_FALSE(screen.cursor().visible);
-  screen.feed("\r\n\x1b[?25h");
+  screen.feed("\r\n\033[?25h");
   EXPECT_EQ(screen.cursor().col, 0);
   EXPECT_EQ(screen.cursor().row, 5);
   EXPECT_TRUE(screen.cursor().visible);
@@ -109,14 +109,14 @@ TEST(TerminalScreen, CursorPositionAndVisibility) {
 TEST(TerminalScreen, PenIsWhatTheNextCharacterTakes) {
   TerminalScreen screen(80, 24);
   EXPECT_TRUE(screen.pen().is_default());
-  screen.feed("\x1b[1;7;93;44m");
+  screen.feed("\033[1;7;93;44m");
   const Pen set = screen.pen();
   EXPECT_EQ(set.fg, 11);
   EXPECT_EQ(set.bg, 4);
   EXPECT_TRUE(set.bold);
   EXPECT_TRUE(set.reverse);
   EXPECT_FALSE(set.is_default());
-  screen.feed("\x1b[0m");
+  screen.feed("\033[0m");
   EXPECT_TRUE(screen.pen().is_default());
 }
 
@@ -135,12 +135,12 @@ TEST(TerminalScreen, RowsAndTextKeepBlanksDumpTrimsThem) {
 
 TEST(TerminalScreen, AnswersQueriesOnce) {
   TerminalScreen screen(80, 24);
-  screen.feed("\x1b[3;4H\x1b[6n");
-  EXPECT_EQ(screen.take_replies(), "\x1b[3;4R");
+  screen.feed("\033[3;4H\033[6n");
+  EXPECT_EQ(screen.take_replies(), "\033[3;4R");
   EXPECT_EQ(screen.take_replies(), "");
-  screen.feed("\x1b[c");
+  screen.feed("\033[c");
   const std::string da = screen.take_replies();
-  EXPECT_EQ(da.rfind("\x1b[?", 0), 0u) << da.substr(1);
+  EXPECT_EQ(da.rfind("\033[?", 0), 0u) << da.substr(1);
   EXPECT_EQ(da.back(), 'c');
 }
 
@@ -149,7 +149,7 @@ TEST(TerminalScreen, ResizeChangesTheReadableArea) {
   screen.resize(20, 5);
   EXPECT_EQ(screen.cols(), 20);
   EXPECT_EQ(screen.rows(), 5);
-  screen.feed("\x1b[5;20HZ");
+  screen.feed("\033[5;20HZ");
   EXPECT_EQ(screen.cell(19, 4).text, "Z");
 }
 

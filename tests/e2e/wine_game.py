@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game under Wine, end to end: it runs on a terminal of its own, its
 screen is rebuilt from what Wine's console sends to that terminal. The board
-is checked once both movers have blinked; then Escape is typed and the
+is checked once both movers stand drawn; then Escape is typed and the
 closing screen, the cursor and the exit status are checked.
 
   wine_game.py --prefix DIR GAME.exe
@@ -10,17 +10,18 @@ Exit status 0 when every check holds; each failed check is printed.
 """
 
 import argparse
-import os
-import re
 import sys
+import time
+
+import pyte
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-import wine_pty  # noqa: E402
+import wine_pty  # noqa: E402  the runner, on PYTHONPATH (scripts/)
 
 ROWS, COLS = 40, 80
 START_TIMEOUT = 60  # Wine's first start in a prefix takes seconds
-BLINKS = 3.0  # both movers blink about a second each before the first key is read
+BLINKS_TIMEOUT = 30  # both movers blink about a second each before the first key is read
+POLL = 0.05
 END_TIMEOUT = 30  # two seconds of closing screen, and Wine's exit
 ESCAPE = b"\x1b"
 
@@ -30,127 +31,51 @@ START_CELLS = ((11, 13), (20, 22))  # ventje1, ventje2
 SCORE = "aantal gesprokkelde bonussen bedraagt "
 FAREWELL = "bedankt voor het meespelen"
 
-# What Wine's console sends: control sequences, a few control characters, text.
-_TOKEN = re.compile(r"\x1b\[([0-9;?]*)([A-Za-z@])|\x1b[^\[]|[\r\n\b\x07]|[^\x1b\r\n\b\x07]")
-# ANSI colour numbers are RGB, the console's BGR.
+# ANSI colour numbers are RGB, the console's BGR; pyte names them in ANSI order.
+_ANSI_NAMES = ("black", "red", "green", "brown", "blue", "magenta", "cyan", "white")
 _CONSOLE_COLOUR = (0, 4, 2, 6, 1, 5, 3, 7)
 
 
-class Screen:
-    """The cells of a terminal (character and foreground colour), as far as
-    Wine's console drives one."""
+class Screen(pyte.Screen):
+    """The terminal Wine's console draws on, read as console cells: a
+    character and a console colour (0..15) each.
+
+    pyte takes SGR 90..97 as the base colour made bold; on the console the
+    bright colours are colours of their own, so the foreground's brightness
+    is kept beside pyte's name for it."""
 
     def __init__(self, rows, cols):
-        self.rows, self.cols = rows, cols
-        self.cells = [[" "] * cols for _ in range(rows)]
-        self.colours = [[7] * cols for _ in range(rows)]
-        self.row = self.col = 0
-        self.colour = 7
-        self.cursor_visible = True
-        self._wrap = False  # the last column written, the next character wraps first
+        super().__init__(cols, rows)
 
-    def _line_feed(self):
-        if self.row == self.rows - 1:
-            self.cells.pop(0)
-            self.cells.append([" "] * self.cols)
-            self.colours.pop(0)
-            self.colours.append([7] * self.cols)
-        else:
-            self.row += 1
-
-    def _put(self, ch):
-        if self._wrap:
-            self.col = 0
-            self._line_feed()
-            self._wrap = False
-        self.cells[self.row][self.col] = ch
-        self.colours[self.row][self.col] = self.colour
-        if self.col == self.cols - 1:
-            self._wrap = True
-        else:
-            self.col += 1
-
-    def _sgr(self, numbers):
-        for n in numbers or [0]:
-            if n in (0, 39):
-                self.colour = 7
-            elif 30 <= n <= 37:
-                self.colour = _CONSOLE_COLOUR[n - 30]
-            elif 90 <= n <= 97:
-                self.colour = _CONSOLE_COLOUR[n - 90] + 8
-
-    def _blank(self, y, xs):
-        for x in xs:
-            self.cells[y][x] = " "
-            self.colours[y][x] = 7
-
-    def _csi(self, params, final):
-        numbers = [int(n) if n else 0 for n in params.lstrip("?").split(";")] if params else []
-        first = numbers[0] if numbers else 0
-        if params.startswith("?"):
-            if first == 25 and final in "hl":
-                self.cursor_visible = final == "h"
-            return
-        if final == "m":
-            self._sgr(numbers)
-            return
-        self._wrap = False
-        if final in "Hf":
-            row = numbers[0] if len(numbers) > 0 and numbers[0] else 1
-            col = numbers[1] if len(numbers) > 1 and numbers[1] else 1
-            self.row, self.col = min(row, self.rows) - 1, min(col, self.cols) - 1
-        elif final == "A":
-            self.row = max(0, self.row - max(first, 1))
-        elif final == "B":
-            self.row = min(self.rows - 1, self.row + max(first, 1))
-        elif final == "C":
-            self.col = min(self.cols - 1, self.col + max(first, 1))
-        elif final == "D":
-            self.col = max(0, self.col - max(first, 1))
-        elif final == "G":
-            self.col = min(max(first, 1), self.cols) - 1
-        elif final == "K":
-            spans = {0: range(self.col, self.cols), 1: range(0, self.col + 1)}
-            self._blank(self.row, spans.get(first, range(self.cols)))
-        elif final == "J":
-            rows = {0: range(self.row + 1, self.rows), 1: range(0, self.row)}.get(first, range(self.rows))
-            for y in rows:
-                self._blank(y, range(self.cols))
-            if first in (0, 1):
-                self._csi(str(first), "K")
-        else:
-            raise ValueError(f"unexpected control sequence ESC [ {params} {final}")
-
-    def feed(self, text):
-        for m in _TOKEN.finditer(text):
-            token = m.group(0)
-            if m.group(2):
-                self._csi(m.group(1), m.group(2))
-            elif token == "\r":
-                self.col, self._wrap = 0, False
-            elif token == "\n":
-                self._wrap = False
-                self._line_feed()
-            elif token == "\b":
-                self.col, self._wrap = max(0, self.col - 1), False
-            elif token.startswith("\x1b") or token == "\x07":
-                pass
-            else:
-                self._put(token)
-        return self
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        super().select_graphic_rendition(*attrs, **kwargs)
+        colours = [a for a in attrs if a in (0, 39) or 30 <= a <= 37 or 90 <= a <= 97]
+        if colours and colours[-1] >= 90:
+            self.cursor.attrs = self.cursor.attrs._replace(fg="bright" + self.cursor.attrs.fg)
 
     def at(self, col, row, length=1):
-        return "".join(self.cells[row][col : col + length])
+        return "".join(self.buffer[row][x].data for x in range(col, col + length))
 
     def colour_at(self, col, row):
-        return self.colours[row][col]
+        fg = self.buffer[row][col].fg
+        bright = fg.startswith("bright")
+        name = fg[len("bright") :] if bright else fg
+        if name not in _ANSI_NAMES:
+            return 7  # the terminal's default
+        return _CONSOLE_COLOUR[_ANSI_NAMES.index(name)] + 8 * bright
+
+    @property
+    def cursor_visible(self):
+        return not self.cursor.hidden
 
     def dump(self):
-        return "\n".join(f"{y:2} |{''.join(line)}|" for y, line in enumerate(self.cells))
+        return "\n".join(f"{y:2} |{line}|" for y, line in enumerate(self.display))
 
 
 def screen_of(session):
-    return Screen(ROWS, COLS).feed(session.text())
+    screen = Screen(ROWS, COLS)
+    pyte.Stream(screen).feed(session.text())
+    return screen
 
 
 def frame_failures(screen, name, left, top, right, bottom):
@@ -173,6 +98,12 @@ def board_failures(screen):
     # A mover's blink takes over whatever the set-up placed on its start cell.
     if not (28 <= blocks <= 30 and 13 <= bonuses <= 15 and blocks + bonuses >= 43):
         failures.append(f"play field: {blocks} obstacles and {bonuses} green bonuses, expected 30 and 15")
+    return failures + movers_failures(screen)
+
+
+def movers_failures(screen):
+    """Both movers drawn alike on their start cells, yellow and light red."""
+    failures = []
     (x1, y1), (x2, y2) = START_CELLS
     mover = screen.at(x1, y1)
     if mover in (" ", BLOK3, "~") or screen.at(x2, y2) != mover:
@@ -180,6 +111,18 @@ def board_failures(screen):
     if (screen.colour_at(x1, y1), screen.colour_at(x2, y2)) != (GEEL, LICHTROOD):
         failures.append("movers: not yellow and light red")
     return failures
+
+
+def wait_for_movers(session, timeout):
+    """Reads on until both movers stand drawn (the red one blinks last), the
+    game ends or the time is up: the screen then, and the exit status if the
+    game ended."""
+    deadline = time.monotonic() + timeout
+    while True:
+        code = session.wait(POLL)
+        screen = screen_of(session)
+        if code is not None or not movers_failures(screen) or time.monotonic() >= deadline:
+            return screen, code
 
 
 def closing_failures(screen, score1, score2):
@@ -213,10 +156,9 @@ def main():
     try:
         if not session.expect("stop het spel met escape", START_TIMEOUT):
             failures.append("no legend within the start time")
-        early = session.wait(BLINKS)  # the game goes on: this is a pause
+        board, early = wait_for_movers(session, BLINKS_TIMEOUT)
         if early is not None:
             failures.append(f"the game ended before Escape, exit status {early}")
-        board = screen_of(session)
         failures += board_failures(board)
         session.send(ESCAPE)
         code = session.wait(END_TIMEOUT)

@@ -1,7 +1,9 @@
-// The game's layout and glyphs as a terminal shows them, shared by the
-// scenarios that read the game off the screen.
+// The game's layout and glyphs as a terminal shows them, and the board right
+// after start-up checked cell by cell against them: shared by the scenarios
+// that read the game off the screen and by the whole-game measure.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,123 @@ inline bool wait_for_play(PtySession& s) {
 
 inline bool closing_shown(const TerminalScreen& screen) {
   return screen.text(14, 23, static_cast<int>(kBedankt.size())) == kBedankt;
+}
+
+// The board right after start-up, cell by cell against the layout.
+
+constexpr int kBlokken = 30;
+constexpr int kBonussen = 15;
+
+constexpr int kLegendeColumn = 8;
+inline const std::vector<std::string> kLegendeRegels = {
+    "Legende:",
+    "   beweeg het ventje dmv de pijltjestoetsen",
+    "   laat het stilstaan dmv de spatiebalk",
+    "   stop het spel met escape",
+};
+
+// Right after the set-up each mover blinks at its start cell, over whatever
+// the set-up placed there; the terminal first shows the board with the
+// first mover already on it.
+inline bool shows_mover(const TerminalScreen& screen, const Start& start) {
+  const Cell cell = screen.cell(start.col, start.row);
+  return (cell.text == kSchild || cell.text == kSchildpad) && cell.fg == start.kleur &&
+         cell.bg == kZwart;
+}
+
+inline int movers_shown(const TerminalScreen& screen) {
+  int n = 0;
+  for (const Start& start : kStarts) n += shows_mover(screen, start);
+  return n;
+}
+
+inline bool frame_complete(const TerminalScreen& screen, const Box& box) {
+  for (int row = box.top; row <= box.bottom; ++row) {
+    for (int col = box.left; col <= box.right; ++col) {
+      if (box.on_frame(col, row) && screen.cell(col, row).text != kBlok) return false;
+    }
+  }
+  return true;
+}
+
+// Both frames and every placed item are on the terminal, but for those a
+// mover hides.
+inline bool board_shown(const TerminalScreen& screen) {
+  return frame_complete(screen, kLegende) && frame_complete(screen, kSpeelveld) &&
+         count_inside(screen, kSpeelveld, kBlok) + count_inside(screen, kSpeelveld, kTilde) +
+                 movers_shown(screen) >=
+             kBlokken + kBonussen;
+}
+
+// The character and colours a cell must show; a blank only by its background.
+struct Expected {
+  std::string text;
+  int fg;
+  int bg;
+};
+
+inline Expected legend_cell(int col, int row) {
+  const std::string& line = kLegendeRegels[static_cast<std::size_t>(row - kLegende.top - 1)];
+  const int i = col - kLegendeColumn;
+  if (i >= 0 && i < static_cast<int>(line.size())) {
+    return {std::string(1, line[static_cast<std::size_t>(i)]), kWit, kZwart};
+  }
+  return {kBlank, kWit, kZwart};
+}
+
+inline Expected field_cell(const Cell& cell) {
+  if (cell.text == kBlok) return {kBlok, kWit, kZwart};
+  if (cell.text == kTilde) return {kTilde, kLichtgroen, kZwart};
+  return {kBlank, kWit, kZwart};
+}
+
+inline std::string describe(const Cell& cell) {
+  return "'" + cell.text + "' " + std::to_string(cell.fg) + " on " + std::to_string(cell.bg);
+}
+
+inline bool matches(const Expected& want, const Cell& cell) {
+  return cell.text == want.text && cell.bg == want.bg &&
+         (want.text == kBlank || cell.fg == want.fg);
+}
+
+// Every cell of the screen against the layout; one line per wrong cell.
+// `shown_width`, when given, is how many cells of each row the terminal
+// reported: a text dump that leaves out the blanks at the end of a row says
+// nothing of their colours, so past it a cell need only be blank.
+inline std::vector<std::string> layout_problems(const TerminalScreen& screen,
+                                                const std::vector<int>& shown_width = {}) {
+  std::vector<std::string> problems;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      const Cell cell = screen.cell(col, row);
+      Expected want{kBlank, kWit, kZwart};
+      if (kLegende.on_frame(col, row) || kSpeelveld.on_frame(col, row)) {
+        want = {kBlok, kWit, kZwart};
+      } else if (kLegende.inside(col, row)) {
+        want = legend_cell(col, row);
+      } else if (kSpeelveld.inside(col, row)) {
+        want = field_cell(cell);
+      }
+      const bool mover = std::any_of(kStarts.begin(), kStarts.end(), [&](const Start& s) {
+        return s.col == col && s.row == row && shows_mover(screen, s);
+      });
+      const bool beyond = static_cast<std::size_t>(row) < shown_width.size() &&
+                          col >= shown_width[static_cast<std::size_t>(row)];
+      if (beyond && cell.text == kBlank && want.text == kBlank) continue;
+      if (!mover && !matches(want, cell)) {
+        problems.push_back("(" + std::to_string(col) + ", " + std::to_string(row) + ") shows " +
+                           describe(cell) + ", wanted '" + want.text + "' " +
+                           std::to_string(want.fg) + " on " + std::to_string(want.bg));
+      }
+    }
+  }
+  return problems;
+}
+
+inline std::string first_of(const std::vector<std::string>& problems) {
+  std::string out;
+  for (std::size_t i = 0; i < problems.size() && i < 20; ++i) out += problems[i] + "\n";
+  return out;
 }
 
 }  // namespace e2e::game

@@ -4,11 +4,11 @@
 
 namespace e2e::keys {
 
-constexpr const char* kEscape = "\x1b";
-constexpr const char* kUp = "\x1b[A";
-constexpr const char* kDown = "\x1b[B";
-constexpr const char* kRight = "\x1b[C";
-constexpr const char* kLeft = "\x1b[D";
+constexpr const char* kEscape = "\033";
+constexpr const char* kUp = "\033[A";
+constexpr const char* kDown = "\033[B";
+constexpr const char* kRight = "\033[C";
+constexpr const char* kLeft = "\033[D";
 constexpr const char* kSpace = " ";
 constexpr const char* kEnter = "\r";
 constexpr const char* kCtrlC = "\x03";

@@ -51,13 +51,13 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   EXPECT_TRUE(reader.pump(queue, 0, reply)) << "nothing ready yet, and no waiting for it";
   EXPECT_TRUE(queue.empty());
 
-  p.write_all("a\x1b[A");
+  p.write_all("a\033[A");
   EXPECT_TRUE(reader.pump(queue, 1, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38})) << "Up may yet be held";
   EXPECT_TRUE(reader.pump(queue, 1 + emu::kRepeatGapMs, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38}));
 
-  p.write_all("e\x1b");
+  p.write_all("e\033");
   p.close_writer();
   EXPECT_FALSE(reader.pump(queue, 100, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38, 'E', -'E', 27, -27}))
@@ -72,7 +72,7 @@ TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
   InputReader reader(p.reader(), false);
   Records queue;
   std::string reply;
-  p.write_all("\x1b[1;");
+  p.write_all("\033[1;");
   EXPECT_TRUE(reader.pump(queue, 10, reply));
   p.write_all("5");
   EXPECT_TRUE(reader.pump(queue, 11, reply));
@@ -87,7 +87,7 @@ TEST(InputReader, LoneEscapeIsDeliveredByALaterPumpWithNoBytes) {
   InputReader reader(p.reader(), false);
   Records queue;
   std::string reply;
-  p.write_all("\x1b");
+  p.write_all("\033");
   reader.pump(queue, 100, reply);
   reader.pump(queue, 100 + emu::kEscapeWaitMs - 1, reply);
   EXPECT_TRUE(queue.empty());
@@ -124,17 +124,17 @@ TEST(InputReader, AppendsBehindWhatIsQueuedAndDropsNothing) {
 TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
   Pipe p;  // stands in for the terminal's input
   InputReader reader(p.reader(), true);
-  EXPECT_EQ(reader.start_sequence(), "\x1b[?u\x1b[c");
+  EXPECT_EQ(reader.start_sequence(), "\033[?u\033[c");
   EXPECT_EQ(reader.restore_sequence(), "") << "nothing pushed yet";
 
   Records queue;
   std::string reply = "kept:";
-  p.write_all("\x1b[?0u");
+  p.write_all("\033[?0u");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
-  EXPECT_EQ(reply, "kept:\x1b[>11u\x1b[?u");
-  EXPECT_EQ(reader.restore_sequence(), "\x1b[<u");
+  EXPECT_EQ(reply, "kept:\033[>11u\033[?u");
+  EXPECT_EQ(reader.restore_sequence(), "\033[<u");
 
-  p.write_all("\x1b[?11u\x1b[97u\x1b[97;1:3u");
+  p.write_all("\033[?11u\033[97u\033[97;1:3u");
   reply.clear();
   EXPECT_TRUE(reader.pump(queue, 1, reply));
   EXPECT_EQ(reply, "");
@@ -147,7 +147,7 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   Records queue;
   std::string reply;
   p.write_all(
-      "\x1b[?1;2c"
+      "\033[?1;2c"
       "e");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
   EXPECT_TRUE(reader.pump(queue, emu::kRepeatGapMs, reply));

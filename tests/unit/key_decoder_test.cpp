@@ -47,7 +47,7 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 KeyDecoder kitty_decoder() {
   KeyDecoder d(true);
   Records ignored;
-  d.feed("\x1b[?11u", 0, ignored);
+  d.feed("\033[?11u", 0, ignored);
   EXPECT_TRUE(ignored.empty());
   EXPECT_TRUE(d.reports_releases());
   return d;
@@ -99,7 +99,7 @@ TEST_P(LegacyKeys, DecodeTheSameHoweverTheReadsSplitThem) {
   expect_decodes(KeyDecoder(true), GetParam());
 }
 
-const std::string kOverLong = "\x1b[" + std::string(200, '1') + "A";
+const std::string kOverLong = "\033[" + std::string(200, '1') + "A";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LegacyKeys,
@@ -118,64 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Tab", "\t", tap(kTab)},
         Case{"BackspaceAsDelOrBs", "\x7f\ta\x08", tap(kBack) + tap(kTab) + tap('A') + tap(kBack)},
         Case{"CtrlLetter", "\x01\x1a", with(kCtrl, tap('A')) + with(kCtrl, tap('Z'))},
-        Case{"LoneEscape", "\x1b", tap(kEscape)},
-        Case{"EscapeThenSequence", "\x1b\x1b[A", tap(kEscape) + tap(kUp)},
-        Case{"ArrowsCsi", "\x1b[A\x1b[B\x1b[C\x1b[D",
+        Case{"LoneEscape", "\033", tap(kEscape)},
+        Case{"EscapeThenSequence", "\033\033[A", tap(kEscape) + tap(kUp)},
+        Case{"ArrowsCsi", "\033[A\033[B\033[C\033[D",
              tap(kUp) + tap(kDown) + tap(kRight) + tap(kLeft)},
-        Case{"ArrowsSs3", "\x1bOA\x1bOB\x1bOC\x1bOD",
+        Case{"ArrowsSs3", "\033OA\033OB\033OC\033OD",
              tap(kUp) + tap(kDown) + tap(kRight) + tap(kLeft)},
-        Case{"CtrlUp", "\x1b[1;5A", with(kCtrl, tap(kUp))},
-        Case{"ShiftLeft", "\x1b[1;2D", with(kShift, tap(kLeft))},
-        Case{"AltRight", "\x1b[1;3C", with(kAlt, tap(kRight))},
-        Case{"CtrlShiftDown", "\x1b[1;6B", with(kCtrl, with(kShift, tap(kDown)))},
-        Case{"HomeEndCsiAndSs3", "\x1b[H\x1b[F\x1bOH\x1bOF",
+        Case{"CtrlUp", "\033[1;5A", with(kCtrl, tap(kUp))},
+        Case{"ShiftLeft", "\033[1;2D", with(kShift, tap(kLeft))},
+        Case{"AltRight", "\033[1;3C", with(kAlt, tap(kRight))},
+        Case{"CtrlShiftDown", "\033[1;6B", with(kCtrl, with(kShift, tap(kDown)))},
+        Case{"HomeEndCsiAndSs3", "\033[H\033[F\033OH\033OF",
              tap(kHome) + tap(kEnd) + tap(kHome) + tap(kEnd)},
-        Case{"HomeEndTilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+        Case{"HomeEndTilde", "\033[1~\033[4~\033[7~\033[8~",
              tap(kHome) + tap(kEnd) + tap(kHome) + tap(kEnd)},
-        Case{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+        Case{"EditingKeys", "\033[2~\033[3~\033[5~\033[6~",
              tap(kInsert) + tap(kDelete) + tap(kPageUp) + tap(kPageDown)},
-        Case{"CtrlDelete", "\x1b[3;5~", with(kCtrl, tap(kDelete))},
-        Case{"F1ToF4Ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+        Case{"CtrlDelete", "\033[3;5~", with(kCtrl, tap(kDelete))},
+        Case{"F1ToF4Ss3", "\033OP\033OQ\033OR\033OS",
              tap(kF1) + tap(kF1 + 1) + tap(kF3) + tap(kF4)},
-        Case{"F1ToF5Tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+        Case{"F1ToF5Tilde", "\033[11~\033[12~\033[13~\033[14~\033[15~",
              tap(kF1) + tap(kF1 + 1) + tap(kF3) + tap(kF4) + tap(kF5)},
-        Case{"F6ToF12Tilde", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+        Case{"F6ToF12Tilde", "\033[17~\033[21~\033[23~\033[24~",
              tap(kF6) + tap(kF10) + tap(kF11) + tap(kF12)},
-        Case{"ModifiedFunctionKeys", "\x1b[1;2P\x1b[15;5~\x1bO2S",
+        Case{"ModifiedFunctionKeys", "\033[1;2P\033[15;5~\033O2S",
              with(kShift, tap(kF1)) + with(kCtrl, tap(kF5)) + with(kShift, tap(kF4))},
-        Case{"LinuxConsoleF1", "\x1b[[A\x1b[[E", tap(kF1) + tap(kF5)},
-        Case{"ShiftTab", "\x1b[Z", with(kShift, tap(kTab))},
-        Case{"KeypadApplicationMode", "\x1bOp\x1bOy\x1bOM\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo",
+        Case{"LinuxConsoleF1", "\033[[A\033[[E", tap(kF1) + tap(kF5)},
+        Case{"ShiftTab", "\033[Z", with(kShift, tap(kTab))},
+        Case{"KeypadApplicationMode", "\033Op\033Oy\033OM\033Oj\033Ok\033Om\033On\033Oo",
              tap(kNum0) + tap(kNum9) + tap(kReturn) + tap(kMultiply) + tap(kAdd) + tap(kSubtract) +
                  tap(kDecimal) + tap(kDivide)},
-        Case{"KeypadCentre", "\x1b[E", tap(kClear)},
+        Case{"KeypadCentre", "\033[E", tap(kClear)},
         Case{"AltLetter",
-             "\x1b"
+             "\033"
              "a",
              with(kAlt, tap('A'))},
         Case{"AltCapital",
-             "\x1b"
+             "\033"
              "A",
              with(kAlt, with(kShift, tap('A')))},
-        Case{"AltEnter", "\x1b\r", with(kAlt, tap(kReturn))},
-        Case{"XtermModifiedKey", "\x1b[27;5;97~", with(kCtrl, tap('A'))},
-        Case{"CsiUWithoutTheProtocol", "\x1b[97;5u", with(kCtrl, tap('A'))},
-        Case{"ExplicitReleaseIsAReport", "\x1b[97;1:3u", {-'A'}},
-        Case{"UnknownSequencesBetweenKeys", "a\x1b[99zb\x1b[?5Wc\x1b[1$xd",
+        Case{"AltEnter", "\033\r", with(kAlt, tap(kReturn))},
+        Case{"XtermModifiedKey", "\033[27;5;97~", with(kCtrl, tap('A'))},
+        Case{"CsiUWithoutTheProtocol", "\033[97;5u", with(kCtrl, tap('A'))},
+        Case{"ExplicitReleaseIsAReport", "\033[97;1:3u", {-'A'}},
+        Case{"UnknownSequencesBetweenKeys", "a\033[99zb\033[?5Wc\033[1$xd",
              tap('A') + tap('B') + tap('C') + tap('D')},
-        Case{"UnknownKeyNumbers", "\x1b[99~\x1b[57428u\x1b[233u\x1bO5", {}},
-        Case{"DeviceAttributesReplySwallowed", "x\x1b[?62;22cy", tap('X') + tap('Y')},
-        Case{"PasteMarkersDropped", "\x1b[200~q\x1b[201~", tap('Q')},
+        Case{"UnknownKeyNumbers", "\033[99~\033[57428u\033[233u\033O5", {}},
+        Case{"DeviceAttributesReplySwallowed", "x\033[?62;22cy", tap('X') + tap('Y')},
+        Case{"PasteMarkersDropped", "\033[200~q\033[201~", tap('Q')},
         Case{"OverLongSequenceDropped", kOverLong + "b", tap('B')},
-        Case{"EscapeAbortsUnfinishedSequence", "\x1b[1;\x1b[B", tap(kDown)},
-        Case{"ControlByteAbortsSequence", "\x1b[1;5\r", tap(kReturn)},
+        Case{"EscapeAbortsUnfinishedSequence", "\033[1;\033[B", tap(kDown)},
+        Case{"ControlByteAbortsSequence", "\033[1;5\r", tap(kReturn)},
         Case{"NonAsciiTextDropped",
              "\xc3\xa9"
              "a\xe2\x82\xac\xf0\x9f\x98\x80"
              "b",
              tap('A') + tap('B')},
         Case{"AltWithTextBeyondAsciiIsNoKey",
-             "\x1b\xc3\xa9"
+             "\033\xc3\xa9"
              "a",
              tap('A')},
         Case{"StrayContinuationBytesDropped",
@@ -189,41 +189,41 @@ INSTANTIATE_TEST_SUITE_P(
         // A held key: the terminal sends its bytes again and again.
         Case{"SameKeyAgainIsHeld", "eee", {'E', 'E', 'E', -'E'}},
         Case{"HeldKeyLetGoForAnother", "eef", {'E', 'E', -'E', 'F', -'F'}},
-        Case{"HeldWithModifiers", "\x1b[1;5C\x1b[1;5C", with(kCtrl, {kRight, kRight, -kRight})},
+        Case{"HeldWithModifiers", "\033[1;5C\033[1;5C", with(kCtrl, {kRight, kRight, -kRight})},
         Case{"HeldCapital", "EE", with(kShift, {'E', 'E', -'E'})},
         Case{"OtherModifiersAreAnotherKey", "eE\x05",
              tap('E') + with(kShift, tap('E')) + with(kCtrl, tap('E'))},
         Case{"HeldAltKey",
-             "\x1b"
-             "e\x1b"
+             "\033"
+             "e\033"
              "e",
              with(kAlt, {'E', 'E', -'E'})},
         // What the terminal says of itself, and mouse reports, between keys.
-        Case{"OscEndedByStringTerminator", "a\x1b]11;rgb:0000/0000/0000\x1b\\b",
+        Case{"OscEndedByStringTerminator", "a\033]11;rgb:0000/0000/0000\033\\b",
              tap('A') + tap('B')},
         Case{"OscEndedByBel",
-             "a\x1b]10;rgb:ffff/ffff/ffff\x07"
+             "a\033]10;rgb:ffff/ffff/ffff\x07"
              "b",
              tap('A') + tap('B')},
-        Case{"DcsApcPmSos", "\x1bP1$r0m\x1b\\a\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\b\x1bXtext\x1b\\c",
+        Case{"DcsApcPmSos", "\033P1$r0m\033\\a\033_Gi=1;OK\033\\\033^note\033\\b\033Xtext\033\\c",
              tap('A') + tap('B') + tap('C')},
         Case{"BelEndsOnlyAnOsc",
-             "\x1bPab\x07"
-             "cd\x1b\\e",
+             "\033Pab\x07"
+             "cd\033\\e",
              tap('E')},
-        Case{"TextBeyondAsciiInAString", "\x1b]2;caf\xc3\xa9\x9c\x07q", tap('Q')},
-        Case{"EscapeInAStringBeginsWhatFollows", "\x1b]2;title\x1b[A", tap(kUp)},
-        Case{"OverLongStringDroppedWhole", "\x1b]" + std::string(3000, 'x') + "\x1b\\a", tap('A')},
-        Case{"StringIntroducerAloneIsAltWithItsKey", "\x1b]", with(kAlt, tap(kCloseBracket))},
+        Case{"TextBeyondAsciiInAString", "\033]2;caf\xc3\xa9\x9c\x07q", tap('Q')},
+        Case{"EscapeInAStringBeginsWhatFollows", "\033]2;title\033[A", tap(kUp)},
+        Case{"OverLongStringDroppedWhole", "\033]" + std::string(3000, 'x') + "\033\\a", tap('A')},
+        Case{"StringIntroducerAloneIsAltWithItsKey", "\033]", with(kAlt, tap(kCloseBracket))},
         Case{"X10Mouse",
-             "a\x1b[M !!b\x1b[M#\x7f\xff"
+             "a\033[M !!b\033[M#\x7f\xff"
              "c",
              tap('A') + tap('B') + tap('C')},
         Case{"SgrMouse",
-             "a\x1b[<0;10;5Mb\x1b[<0;10;5m"
+             "a\033[<0;10;5Mb\033[<0;10;5m"
              "c",
              tap('A') + tap('B') + tap('C')},
-        Case{"UrxvtMouse", "a\x1b[32;10;5Mb\x1b[35;200;40M", tap('A') + tap('B')}),
+        Case{"UrxvtMouse", "a\033[32;10;5Mb\033[35;200;40M", tap('A') + tap('B')}),
     case_name);
 
 class KittyKeys : public ::testing::TestWithParam<Case> {};
@@ -235,48 +235,48 @@ TEST_P(KittyKeys, DecodeTheSameHoweverTheReadsSplitThem) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KittyKeys,
     ::testing::Values(
-        Case{"PressOnly", "\x1b[97u", {'A'}}, Case{"Release", "\x1b[97;1:3u", {-'A'}},
+        Case{"PressOnly", "\033[97u", {'A'}}, Case{"Release", "\033[97;1:3u", {-'A'}},
         Case{"RepeatsArePresses",
-             "\x1b[97u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:3u",
+             "\033[97u\033[97;1:2u\033[97;1:2u\033[97;1:3u",
              {'A', 'A', 'A', -'A'}},
         Case{"ModifierKeysAlone",
-             "\x1b[57441;2u\x1b[57441;1:3u\x1b[57442;5u\x1b[57442;1:3u\x1b[57443;3u\x1b[57443;1:3u",
+             "\033[57441;2u\033[57441;1:3u\033[57442;5u\033[57442;1:3u\033[57443;3u\033[57443;1:3u",
              tap(kShift) + tap(kCtrl) + tap(kAlt)},
         Case{"RightModifiersSameCodes",
-             "\x1b[57447;2u\x1b[57448;5u\x1b[57449;3u",
+             "\033[57447;2u\033[57448;5u\033[57449;3u",
              {kShift, kCtrl, kAlt}},
-        Case{"ShiftedLetterAsReported", "\x1b[57441;2u\x1b[97;2u\x1b[97;2:3u\x1b[57441;1:3u",
+        Case{"ShiftedLetterAsReported", "\033[57441;2u\033[97;2u\033[97;2:3u\033[57441;1:3u",
              with(kShift, tap('A'))},
-        Case{"CtrlArrowNotWrapped", "\x1b[1;5A\x1b[1;5:3A", tap(kUp)},
-        Case{"Arrows", "\x1b[A\x1b[1;1:3A\x1b[1;1:2D\x1b[1;1:3D", tap(kUp) + tap(kLeft)},
-        Case{"HomeEnd", "\x1b[H\x1b[1;1:3F", {kHome, -kEnd}},
+        Case{"CtrlArrowNotWrapped", "\033[1;5A\033[1;5:3A", tap(kUp)},
+        Case{"Arrows", "\033[A\033[1;1:3A\033[1;1:2D\033[1;1:3D", tap(kUp) + tap(kLeft)},
+        Case{"HomeEnd", "\033[H\033[1;1:3F", {kHome, -kEnd}},
         Case{"TildeKeys",
-             "\x1b[2~\x1b[3;1:3~\x1b[5~\x1b[6;1:3~\x1b[13~\x1b[24;1:3~",
+             "\033[2~\033[3;1:3~\033[5~\033[6;1:3~\033[13~\033[24;1:3~",
              {kInsert, -kDelete, kPageUp, -kPageDown, kF3, -kF12}},
-        Case{"FunctionKeysByLetter", "\x1b[P\x1b[1;1:3P\x1b[1;2:3S",
+        Case{"FunctionKeysByLetter", "\033[P\033[1;1:3P\033[1;2:3S",
              tap(kF1) + std::vector<int>{-kF4}},
-        Case{"KeypadDigits", "\x1b[57399u\x1b[57408;129u\x1b[57399;1:3u", {kNum0, kNum9, -kNum0}},
+        Case{"KeypadDigits", "\033[57399u\033[57408;129u\033[57399;1:3u", {kNum0, kNum9, -kNum0}},
         Case{"KeypadOperators",
-             "\x1b[57409u\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u",
+             "\033[57409u\033[57410u\033[57411u\033[57412u\033[57413u",
              {kDecimal, kDivide, kMultiply, kSubtract, kAdd}},
-        Case{"KeypadEnterIsEnter", "\x1b[57414u\x1b[57414;1:3u", tap(kReturn)},
+        Case{"KeypadEnterIsEnter", "\033[57414u\033[57414;1:3u", tap(kReturn)},
         Case{"EnterTabBackspaceEscapeSpace",
-             "\x1b[13u\x1b[9u\x1b[127u\x1b[27u\x1b[27;1:3u\x1b[32u",
+             "\033[13u\033[9u\033[127u\033[27u\033[27;1:3u\033[32u",
              {kReturn, kTab, kBack, kEscape, -kEscape, kSpace}},
-        Case{"DigitsAndPunctuation", "\x1b[51u\x1b[44u\x1b[92;1:3u", {'3', kComma, -kBackslash}},
-        Case{"LeftoverLegacyBytesStillTapped", "a\x1b[1;5A", tap('A') + std::vector<int>{kUp}},
-        Case{"UnknownEventDropped", "\x1b[97;1:4u\x1b[97;1:0u", {}},
-        Case{"QueryRepliesSwallowed", "\x1b[?11u\x1b[?62;22c", {}},
+        Case{"DigitsAndPunctuation", "\033[51u\033[44u\033[92;1:3u", {'3', kComma, -kBackslash}},
+        Case{"LeftoverLegacyBytesStillTapped", "a\033[1;5A", tap('A') + std::vector<int>{kUp}},
+        Case{"UnknownEventDropped", "\033[97;1:4u\033[97;1:0u", {}},
+        Case{"QueryRepliesSwallowed", "\033[?11u\033[?62;22c", {}},
         Case{"StringsAndMouseReportsSwallowed",
-             "\x1b]11;rgb:1/2/3\x07\x1b[<35;1;1M\x1b[M #$\x1bP>|kitty\x1b\\\x1b[97u",
+             "\033]11;rgb:1/2/3\x07\033[<35;1;1M\033[M #$\033P>|kitty\033\\\033[97u",
              {'A'}},
-        Case{"TextFieldIgnored", "\x1b[97;2;65u", {'A'}}),
+        Case{"TextFieldIgnored", "\033[97;2;65u", {'A'}}),
     case_name);
 
 TEST(KeyDecoder, LoneEscapeWaitsUntilItsTimeIsUp) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b", 100, out);
+  d.feed("\033", 100, out);
   d.advance(100 + emu::kEscapeWaitMs - 1, out);
   EXPECT_TRUE(out.empty());
   d.advance(100 + emu::kEscapeWaitMs, out);
@@ -288,7 +288,7 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilItsTimeIsUp) {
 TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b", 100, out);
+  d.feed("\033", 100, out);
   d.feed("[1;", 101, out);
   d.feed("5", 120, out);
   d.advance(100 + emu::kEscapeWaitMs - 1, out);
@@ -300,7 +300,7 @@ TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
 TEST(KeyDecoder, EscapeFollowedTooLateIsEscapeThenTheBytes) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b", 100, out);
+  d.feed("\033", 100, out);
   d.feed("[A", 100 + emu::kEscapeWaitMs, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), tap(kEscape) + tap(kOpenBracket) + with(kShift, tap('A')));
@@ -309,8 +309,8 @@ TEST(KeyDecoder, EscapeFollowedTooLateIsEscapeThenTheBytes) {
 TEST(KeyDecoder, IntroducerAloneIsAltWithItsKey) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b[", 0, out);
-  d.feed("\x1bO", 1000, out);
+  d.feed("\033[", 0, out);
+  d.feed("\033O", 1000, out);
   d.advance(2000, out);
   EXPECT_EQ(codes(out), with(kAlt, tap(kOpenBracket)) + with(kAlt, with(kShift, tap('O'))));
 }
@@ -318,7 +318,7 @@ TEST(KeyDecoder, IntroducerAloneIsAltWithItsKey) {
 TEST(KeyDecoder, UnfinishedSequenceIsDroppedWhenItsTimeIsUp) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b[1;", 0, out);
+  d.feed("\033[1;", 0, out);
   d.feed("a", emu::kEscapeWaitMs, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), tap('A')) << "a late key is no final byte of a stale sequence";
@@ -327,10 +327,10 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedWhenItsTimeIsUp) {
 TEST(KeyDecoder, FinishSettlesAPendingEscapeAtOnce) {
   KeyDecoder d;
   Records out;
-  d.feed("q\x1b", 0, out);
+  d.feed("q\033", 0, out);
   d.finish(out);
   EXPECT_EQ(codes(out), tap('Q') + tap(kEscape));
-  d.feed("\x1b[1", 0, out);
+  d.feed("\033[1", 0, out);
   d.finish(out);
   EXPECT_EQ(codes(out), tap('Q') + tap(kEscape)) << "an unfinished sequence is dropped";
 }
@@ -338,7 +338,7 @@ TEST(KeyDecoder, FinishSettlesAPendingEscapeAtOnce) {
 TEST(KeyDecoder, TimeMayWrapAround) {
   KeyDecoder d;
   Records out;
-  d.feed("\x1b", INT32_MAX, out);
+  d.feed("\033", INT32_MAX, out);
   d.advance(INT32_MIN, out);
   EXPECT_TRUE(out.empty()) << "one millisecond later";
   d.advance(INT32_MIN + emu::kEscapeWaitMs, out);
@@ -360,9 +360,9 @@ TEST(KeyDecoder, EscapeAndAKeyAreAltOnlyInOneBurst) {
        }) {
     KeyDecoder d;
     Records out;
-    d.feed("\x1b", 100, out);
+    d.feed("\033", 100, out);
     d.feed("e", 100 + row.gap, out);
-    d.feed("\x1b", 200, out);
+    d.feed("\033", 200, out);
     d.feed("\xc3\xa9", 200 + row.gap, out);  // é, which has no key
     d.advance(1000, out);
     EXPECT_EQ(codes(out), row.alt ? with(kAlt, tap('E')) : tap(kEscape) + tap('E') + tap(kEscape))
@@ -376,12 +376,12 @@ TEST(KeyDecoder, IntroducersBeginTheirSequenceWhenLate) {
     std::vector<int> codes;
   };
   for (const Row& row : {
-           Row{{"\x1b", "[A"}, tap(kUp)},
-           Row{{"\x1b", "O", "A"}, tap(kUp)},
-           Row{{"\x1b", "]11;rgb:0/0/0", "\x1b\\e"}, tap('E')},
+           Row{{"\033", "[A"}, tap(kUp)},
+           Row{{"\033", "O", "A"}, tap(kUp)},
+           Row{{"\033", "]11;rgb:0/0/0", "\033\\e"}, tap('E')},
            // Nothing after the introducer: Escape pressed and then the key.
-           Row{{"\x1b", "["}, tap(kEscape) + tap(kOpenBracket)},
-           Row{{"\x1b", "]"}, tap(kEscape) + tap(kCloseBracket)},
+           Row{{"\033", "["}, tap(kEscape) + tap(kOpenBracket)},
+           Row{{"\033", "]"}, tap(kEscape) + tap(kCloseBracket)},
        }) {
     KeyDecoder d;
     Records out;
@@ -399,13 +399,13 @@ TEST(KeyDecoder, AStringWaitsForItsEndWhileItsBytesKeepComing) {
   KeyDecoder d;
   Records out;
   std::int32_t t = 0;
-  d.feed("\x1bP", t, out);
+  d.feed("\033P", t, out);
   for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::kEscapeWaitMs - 1, out);
-  d.feed("\x1b\\a", t += emu::kEscapeWaitMs - 1, out);
+  d.feed("\033\\a", t += emu::kEscapeWaitMs - 1, out);
   d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A'));
 
-  d.feed("\x1b]unfinished", t += 1000, out);
+  d.feed("\033]unfinished", t += 1000, out);
   d.feed("b", t += emu::kEscapeWaitMs, out);
   d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A') + tap('B')) << "a string that stops is dropped, not kept for ever";
@@ -425,8 +425,8 @@ TEST(KeyDecoder, TheSameKeyAgainSoonIsARepeat) {
        }) {
     KeyDecoder d;
     Records out;
-    d.feed("\x1b[C", 100, out);
-    d.feed("\x1b[C", 100 + row.gap, out);
+    d.feed("\033[C", 100, out);
+    d.feed("\033[C", 100 + row.gap, out);
     d.advance(1000, out);
     EXPECT_EQ(codes(out), row.codes) << "again after " << row.gap << " ms";
   }
@@ -440,7 +440,7 @@ TEST(KeyDecoder, AHeldKeyIsLetGoWhenItStopsComing) {
   for (int i = 0; i < 90; ++i) {
     last = i * 100 / 3;  // 33 or 34 ms apart
     d.advance(last, out);
-    d.feed("\x1b[C", last, out);
+    d.feed("\033[C", last, out);
   }
   EXPECT_EQ(codes(out), std::vector<int>(90, kRight)) << "a press for each repeat, none let go";
   d.advance(last + emu::kRepeatGapMs - 1, out);
@@ -502,23 +502,23 @@ TEST(KeyDecoder, RecordsCarryCharacterAndModifierState) {
                   {'A', '\x01', LEFT_CTRL_PRESSED},
                   {-'A', '\x01', LEFT_CTRL_PRESSED},
                   {-kCtrl, 0, 0}});
-  expect_details("\x1b[1;4A", false,
+  expect_details("\033[1;4A", false,
                  {{kAlt, 0, LEFT_ALT_PRESSED},
                   {kShift, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED},
                   {kUp, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED | ENHANCED_KEY},
                   {-kUp, 0, LEFT_ALT_PRESSED | SHIFT_PRESSED | ENHANCED_KEY},
                   {-kShift, 0, LEFT_ALT_PRESSED},
                   {-kAlt, 0, 0}});
-  expect_details("!\r\x1b", false,
+  expect_details("!\r\033", false,
                  {{kShift, 0, SHIFT_PRESSED},
                   {'1', '!', SHIFT_PRESSED},
                   {-'1', '!', SHIFT_PRESSED},
                   {-kShift, 0, 0},
                   {kReturn, '\r', 0},
                   {-kReturn, '\r', 0},
-                  {kEscape, '\x1b', 0},
-                  {-kEscape, '\x1b', 0}});
-  expect_details("\x1b[97;2u\x1b[97;65:3u\x1b[57399;129u\x1b[57441;2u", true,
+                  {kEscape, '\033', 0},
+                  {-kEscape, '\033', 0}});
+  expect_details("\033[97;2u\033[97;65:3u\033[57399;129u\033[57441;2u", true,
                  {{'A', 'A', SHIFT_PRESSED},
                   {-'A', 'A', CAPSLOCK_ON},
                   {kNum0, '0', NUMLOCK_ON},
@@ -528,14 +528,14 @@ TEST(KeyDecoder, RecordsCarryCharacterAndModifierState) {
 TEST(KeyDecoder, OffersOfTheKittyProtocolAreTakenUpAndConfirmed) {
   KeyDecoder d(true);
   Records out;
-  d.feed("\x1b[?0u", 0, out);
-  EXPECT_EQ(d.take_reply(), "\x1b[>11u\x1b[?u");
+  d.feed("\033[?0u", 0, out);
+  EXPECT_EQ(d.take_reply(), "\033[>11u\033[?u");
   EXPECT_EQ(d.take_reply(), "") << "taken once";
   EXPECT_TRUE(d.pushed());
   // Until the terminal confirms, keys are still the legacy ones.
-  d.feed("\x1b[A", 0, out);
+  d.feed("\033[A", 0, out);
   EXPECT_FALSE(d.reports_releases());
-  d.feed("\x1b[?11u\x1b[A", 0, out);
+  d.feed("\033[?11u\033[A", 0, out);
   EXPECT_TRUE(d.reports_releases());
   EXPECT_EQ(codes(out), tap(kUp) + std::vector<int>{kUp});
   EXPECT_EQ(d.take_reply(), "");
@@ -544,12 +544,12 @@ TEST(KeyDecoder, OffersOfTheKittyProtocolAreTakenUpAndConfirmed) {
 TEST(KeyDecoder, ARefusedPushIsNotRetried) {
   KeyDecoder d(true);
   Records out;
-  d.feed("\x1b[?0u", 0, out);
+  d.feed("\033[?0u", 0, out);
   d.take_reply();
-  d.feed("\x1b[?0u", 0, out);
+  d.feed("\033[?0u", 0, out);
   EXPECT_EQ(d.take_reply(), "");
   EXPECT_FALSE(d.reports_releases());
-  d.feed("\x1b[A", 0, out);
+  d.feed("\033[A", 0, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), tap(kUp));
 }
@@ -562,12 +562,12 @@ TEST(KeyDecoder, TheFlagsArePushedOnceHoweverOftenTheTerminalAnswers) {
     bool on;
   };
   for (const Row& row : {
-           Row{"first answer twice", {"\x1b[?0u", "\x1b[?0u", "\x1b[?11u"}, true},
+           Row{"first answer twice", {"\033[?0u", "\033[?0u", "\033[?11u"}, true},
            Row{"first answer again after the confirmation",
-               {"\x1b[?0u", "\x1b[?11u", "\x1b[?0u"},
+               {"\033[?0u", "\033[?11u", "\033[?0u"},
                true},
-           Row{"confirmation twice", {"\x1b[?0u", "\x1b[?11u", "\x1b[?11u", "\x1b[?0u"}, true},
-           Row{"refused, then offered again", {"\x1b[?0u", "\x1b[?0u", "\x1b[?0u"}, false},
+           Row{"confirmation twice", {"\033[?0u", "\033[?11u", "\033[?11u", "\033[?0u"}, true},
+           Row{"refused, then offered again", {"\033[?0u", "\033[?0u", "\033[?0u"}, false},
        }) {
     KeyDecoder d(true);
     Records out;
@@ -576,7 +576,7 @@ TEST(KeyDecoder, TheFlagsArePushedOnceHoweverOftenTheTerminalAnswers) {
       d.feed(answer, 0, out);
       replies += d.take_reply();
     }
-    EXPECT_EQ(replies, "\x1b[>11u\x1b[?u") << row.name;
+    EXPECT_EQ(replies, "\033[>11u\033[?u") << row.name;
     EXPECT_TRUE(d.pushed()) << row.name;
     EXPECT_EQ(d.reports_releases(), row.on) << row.name;
     EXPECT_TRUE(out.empty()) << row.name;
@@ -586,7 +586,7 @@ TEST(KeyDecoder, TheFlagsArePushedOnceHoweverOftenTheTerminalAnswers) {
 TEST(KeyDecoder, FlagsFoundOnAreNeverPushed) {
   KeyDecoder d(true);
   Records out;
-  d.feed("\x1b[?15u\x1b[?0u", 0, out);
+  d.feed("\033[?15u\033[?0u", 0, out);
   EXPECT_EQ(d.take_reply(), "");
   EXPECT_FALSE(d.pushed());
   EXPECT_TRUE(d.reports_releases()) << "a late answer changes nothing";
@@ -595,13 +595,13 @@ TEST(KeyDecoder, FlagsFoundOnAreNeverPushed) {
 TEST(KeyDecoder, NoNegotiationWithoutATerminalOrAnOffer) {
   KeyDecoder no_terminal(false);
   Records out;
-  no_terminal.feed("\x1b[?0u\x1b[?11u", 0, out);
+  no_terminal.feed("\033[?0u\033[?11u", 0, out);
   EXPECT_EQ(no_terminal.take_reply(), "");
   EXPECT_FALSE(no_terminal.pushed());
   EXPECT_FALSE(no_terminal.reports_releases());
 
   KeyDecoder no_offer(true);
-  no_offer.feed("\x1b[?62;22c", 0, out);
+  no_offer.feed("\033[?62;22c", 0, out);
   EXPECT_EQ(no_offer.take_reply(), "");
   EXPECT_FALSE(no_offer.pushed());
   EXPECT_TRUE(out.empty());
@@ -610,7 +610,7 @@ TEST(KeyDecoder, NoNegotiationWithoutATerminalOrAnOffer) {
 TEST(KeyDecoder, FlagsAlreadyOnAreUsedWithoutAPush) {
   KeyDecoder d(true);
   Records out;
-  d.feed("\x1b[?15u", 0, out);
+  d.feed("\033[?15u", 0, out);
   EXPECT_EQ(d.take_reply(), "");
   EXPECT_FALSE(d.pushed()) << "not ours to pop";
   EXPECT_TRUE(d.reports_releases());
@@ -624,14 +624,14 @@ TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
     std::vector<int> codes;
   };
   for (const Row& row : {
-           Row{"\x1b[99;5u\x1b[99;5:3u", Request::Interrupt, {}},
-           Row{"\x1b[122;5u\x1b[122;5:2u\x1b[122;5:3u", Request::Suspend, {}},
-           Row{"\x1b[92;5u\x1b[92;5:3u", Request::Quit, {}},
-           Row{"\x1b[57442;5u\x1b[99;5u\x1b[57442;1:3u", Request::Interrupt, tap(kCtrl)},
-           Row{"\x1b[99;5:3u", Request::None, {}},
-           Row{"\x1b[99;7u", Request::None, {'C'}},
-           Row{"\x1b[122;6u", Request::None, {'Z'}},
-           Row{"\x1b[99u", Request::None, {'C'}},
+           Row{"\033[99;5u\033[99;5:3u", Request::Interrupt, {}},
+           Row{"\033[122;5u\033[122;5:2u\033[122;5:3u", Request::Suspend, {}},
+           Row{"\033[92;5u\033[92;5:3u", Request::Quit, {}},
+           Row{"\033[57442;5u\033[99;5u\033[57442;1:3u", Request::Interrupt, tap(kCtrl)},
+           Row{"\033[99;5:3u", Request::None, {}},
+           Row{"\033[99;7u", Request::None, {'C'}},
+           Row{"\033[122;6u", Request::None, {'Z'}},
+           Row{"\033[99u", Request::None, {'C'}},
        }) {
     KeyDecoder d = kitty_decoder();
     Records out;
@@ -642,7 +642,7 @@ TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
   }
   KeyDecoder legacy(true);
   Records out;
-  legacy.feed("\x03\x1b[99;5u", 0, out);
+  legacy.feed("\x03\033[99;5u", 0, out);
   EXPECT_EQ(legacy.take_request(), Request::None) << "the terminal driver sees these itself";
 }
 

@@ -15,7 +15,7 @@ using cells::draw;
 using emu::Renderer;
 using emu::ScreenBuffer;
 
-const std::string kClear = "\x1b[0;40m\x1b[H\x1b[2J";
+const std::string kClear = "\033[0;40m\033[H\033[2J";
 
 std::string frame(Renderer& r, const ScreenBuffer& b, int cols, int rows) {
   std::string out;
@@ -36,7 +36,7 @@ TEST(Renderer, FirstFrameClearsToBlackThenSendsOnlyTheCellsThatAreNotBlank) {
   draw(b, 2, 1, "A", 0x0E);
   draw(b, 3, 1, "b", 0x0F);
   Renderer r;
-  EXPECT_EQ(frame(r, b), kClear + "\033D  \x1b[93mA\x1b[97mb\x1b[?25l");
+  EXPECT_EQ(frame(r, b), kClear + "\033D  \033[93mA\033[97mb\033[?25l");
   EXPECT_EQ(frame(r, b), "") << "nothing changed, nothing sent";
 }
 
@@ -68,15 +68,15 @@ TEST_P(RendererChange, SendsExactlyWhatLooksDifferent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, RendererChange,
-    ::testing::Values(Change{"one cell elsewhere", 9, 0, "x", 0x0F, "\x1b[;10Hx"},
+    ::testing::Values(Change{"one cell elsewhere", 9, 0, "x", 0x0F, "\033[;10Hx"},
                       Change{"one row down, blanks rewritten", 7, 2, "x", 0x0F, "\033D   x"},
-                      Change{"two adjacent cells take one move", 1, 0, "ab", 0x0F, "\x1b[;2Hab"},
+                      Change{"two adjacent cells take one move", 1, 0, "ab", 0x0F, "\033[;2Hab"},
                       Change{"a blank's foreground does not show", 5, 0, " ", 0x0C, ""},
                       Change{"NUL and 255 look blank too", 6, 0, std::string_view("\xff\0", 2),
                              0x0A, ""},
-                      Change{"a letter changes colour", 2, 1, "A", 0x0C, "\b\b\x1b[91mA"},
-                      Change{"a blank gets a background", 4, 1, " ", 0x10, "\x1b[44m "},
-                      Change{"a glyph on another background", 4, 1, "\xb2", 0x1F, "\x1b[44m▓"},
+                      Change{"a letter changes colour", 2, 1, "A", 0x0C, "\b\b\033[91mA"},
+                      Change{"a blank gets a background", 4, 1, " ", 0x10, "\033[44m "},
+                      Change{"a glyph on another background", 4, 1, "\xb2", 0x1F, "\033[44m▓"},
                       Change{"a letter erased", 3, 1, " ", 0x0F, "\b "},
                       Change{"a control code is drawn as its glyph", 4, 1, "\x10\x07", 0x0F, "►•"}),
     [](const auto& info) {
@@ -96,20 +96,20 @@ struct Move {
 TEST(Renderer, PicksTheCheapestCursorMove) {
   const Move table[] = {
       {21, 5, "x"},              // follows the last cell written
-      {30, 5, "\x1b[9Cx"},       // forward
+      {30, 5, "\033[9Cx"},       // forward
       {23, 5, "  x"},            // two blanks rewritten cost less than a move
       {19, 5, "\b\bx"},          // back by backspaces
-      {14, 5, "\x1b[7Dx"},       // back
-      {1, 5, "\r\x1b[Cx"},       // carriage return, then forward
+      {14, 5, "\033[7Dx"},       // back
+      {1, 5, "\r\033[Cx"},       // carriage return, then forward
       {0, 5, "\rx"},             // carriage return alone
-      {21, 3, "\x1b[2Ax"},       // up
+      {21, 3, "\033[2Ax"},       // up
       {21, 4, "\033Mx"},         // one row up
       {21, 6, "\033Dx"},         // one row down
       {0, 6, "\r\nx"},           // the next row's start
       {22, 6, "\033D x"},        // one row down, a blank rewritten
-      {23, 7, "\x1b[2B  x"},     // down, two blanks rewritten
-      {5, 0, "\x1b[;6Hx"},       // absolute
-      {39, 11, "\x1b[12;40Hx"},  // absolute, to the last cell
+      {23, 7, "\033[2B  x"},     // down, two blanks rewritten
+      {5, 0, "\033[;6Hx"},       // absolute
+      {39, 11, "\033[12;40Hx"},  // absolute, to the last cell
   };
   for (const Move& m : table) {
     ScreenBuffer b = hidden_cursor_buffer(40, 12);
@@ -125,8 +125,8 @@ TEST(Renderer, AfterTheTerminalsLastColumnTheNextMoveIsAbsolute) {
   // The buffer's last column is the terminal's only when the view is as
   // wide as the buffer.
   const std::pair<int, const char*> table[] = {
-      {10, "\x1b[9C\x1b[97ma\x1b[2Hb"},
-      {11, "\x1b[9C\x1b[97ma\r\nb"},
+      {10, "\033[9C\033[97ma\033[2Hb"},
+      {11, "\033[9C\033[97ma\r\nb"},
   };
   for (const auto& [cols, expected] : table) {
     ScreenBuffer b = hidden_cursor_buffer(10, 3);
@@ -141,17 +141,17 @@ TEST(Renderer, AfterTheTerminalsLastColumnTheNextMoveIsAbsolute) {
 TEST(Renderer, CursorIsShownAtTheBufferCursorOrHiddenAndSentOnlyWhenItChanges) {
   ScreenBuffer b(10, 6);
   Renderer r;
-  EXPECT_EQ(frame(r, b), kClear + "\x1b[?25h");
+  EXPECT_EQ(frame(r, b), kClear + "\033[?25h");
   b.set_cursor_position(3, 4);
-  EXPECT_EQ(frame(r, b), "\x1b[5;4H");
+  EXPECT_EQ(frame(r, b), "\033[5;4H");
   b.set_cursor_info(25, false);
-  EXPECT_EQ(frame(r, b), "\x1b[?25l");
+  EXPECT_EQ(frame(r, b), "\033[?25l");
   b.set_cursor_position(6, 2);
   EXPECT_EQ(frame(r, b), "") << "a hidden cursor is not followed";
   b.set_cursor_position(5, 0);
   b.set_cursor_info(25, true);
-  EXPECT_EQ(frame(r, b), "\x1b[;6H\x1b[?25h");
-  EXPECT_EQ(frame(r, b, 4, 3), kClear + "\x1b[?25l") << "out of view: hidden";
+  EXPECT_EQ(frame(r, b), "\033[;6H\033[?25h");
+  EXPECT_EQ(frame(r, b, 4, 3), kClear + "\033[?25l") << "out of view: hidden";
 }
 
 TEST(Renderer, InvalidateOrANewViewSizeRepaintsAsTheFirstFrameDid) {
@@ -188,7 +188,7 @@ TEST(Renderer, ABufferPutInThePlaceOfAnotherIsComparedCellByCell) {
   draw(other, 2, 1, "A", 0x0E);
   draw(other, 5, 2, "c", 0x0F);
   b = other;
-  EXPECT_EQ(frame(r, b), "\033D  \x1b[97mc") << "only what looks different";
+  EXPECT_EQ(frame(r, b), "\033D  \033[97mc") << "only what looks different";
 }
 
 TEST(Renderer, AWipedScreenIsSentAsAClearWhenThatIsShorter) {
@@ -199,7 +199,7 @@ TEST(Renderer, AWipedScreenIsSentAsAClearWhenThatIsShorter) {
   Renderer r;
   frame(r, b);
   b.fill_chars(0, 0, 300, ' ', n);
-  EXPECT_EQ(frame(r, b), "\x1b[2J") << "colours known and black already";
+  EXPECT_EQ(frame(r, b), "\033[2J") << "colours known and black already";
 }
 
 // A buffer like the game's after its set-up: the legend box with its four
@@ -304,9 +304,9 @@ TEST(Renderer, EachFrameStartsWithTheColourTheLastOneEndedIn) {
   Renderer r;
   frame(r, b);  // ends in red, after (30, 8)
   const char* expected[] = {
-      "\b\b\xc2\xa4 \x1b[3;6H \x1b[93m\xc2\xa4",    // red, then yellow
-      "\b \xc2\xa4\x1b[9;29H\x1b[91m\xc2\xa4 ",     // yellow, then red
-      "\b\b\b\xc2\xa4 \x1b[3;8H \x1b[93m\xc2\xa4",  // red, then yellow
+      "\b\b\xc2\xa4 \033[3;6H \033[93m\xc2\xa4",    // red, then yellow
+      "\b \xc2\xa4\033[9;29H\033[91m\xc2\xa4 ",     // yellow, then red
+      "\b\b\b\xc2\xa4 \033[3;8H \033[93m\xc2\xa4",  // red, then yellow
   };
   int x1 = 5;
   int x2 = 30;

@@ -34,7 +34,7 @@ TEST(TerminalCodes, SgrLeavesOutWhatDoesNotChange) {
   codes::append_sgr(out, 0, 104);
   codes::append_sgr(out, 37, 40);
   codes::append_sgr(out, 0, 0);
-  EXPECT_EQ(out, "\x1b[93m\x1b[104m\x1b[37;40m");
+  EXPECT_EQ(out, "\033[93m\033[104m\033[37;40m");
 }
 
 struct Position {
@@ -45,8 +45,8 @@ struct Position {
 
 TEST(TerminalCodes, PositionsCountFromOneAndLeaveOutOnes) {
   const Position table[] = {
-      {0, 0, "\x1b[H"},      {4, 0, "\x1b[;5H"},        {0, 2, "\x1b[3H"},
-      {9, 9, "\x1b[10;10H"}, {120, 45, "\x1b[46;121H"},
+      {0, 0, "\033[H"},      {4, 0, "\033[;5H"},        {0, 2, "\033[3H"},
+      {9, 9, "\033[10;10H"}, {120, 45, "\033[46;121H"},
   };
   for (const Position& p : table) {
     std::string out;
@@ -58,7 +58,7 @@ TEST(TerminalCodes, PositionsCountFromOneAndLeaveOutOnes) {
 
 TEST(TerminalCodes, RelativeMovesLeaveOutACountOfOne) {
   const std::pair<int, const char*> table[] = {
-      {1, "\x1b[C"}, {2, "\x1b[2C"}, {57, "\x1b[57C"}, {300, "\x1b[300C"}};
+      {1, "\033[C"}, {2, "\033[2C"}, {57, "\033[57C"}, {300, "\033[300C"}};
   for (const auto& [n, bytes] : table) {
     std::string out;
     codes::append_move(out, n, 'C');

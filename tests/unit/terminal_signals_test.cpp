@@ -31,8 +31,8 @@ using namespace std::chrono_literals;
 // The frame every child shows first, in a 70 x 33 window, and what gives
 // the terminal back after it: the cursor to the row below the picture,
 // colours reset, cursor shown.
-constexpr const char* kFrameEnd = "\x1b[93mA\x1b[?25l";
-constexpr const char* kGivenBack = "\x1b[3H\x1b[0m\x1b[?25h";
+constexpr const char* kFrameEnd = "\033[93mA\033[?25l";
+constexpr const char* kGivenBack = "\033[3H\033[0m\033[?25h";
 
 void show_frame() {
   Console& console = Console::instance();
@@ -225,7 +225,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   });
   ASSERT_TRUE(channel.wait_for_child());
   pty::drain(pty.master);
-  const std::string offer = "\x1b[?0u";
+  const std::string offer = "\033[?0u";
   ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
   channel.tell_child();
 
@@ -233,22 +233,22 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
   const std::string stopped = pty::drain(pty.master);
-  EXPECT_EQ(stopped.find("\x1b[>11u"), 0u) << "the protocol taken: " << stopped;
-  EXPECT_TRUE(ends_with(stopped, std::string(kFrameEnd) + kGivenBack + "\x1b[<u")) << stopped;
+  EXPECT_EQ(stopped.find("\033[>11u"), 0u) << "the protocol taken: " << stopped;
+  EXPECT_TRUE(ends_with(stopped, std::string(kFrameEnd) + kGivenBack + "\033[<u")) << stopped;
   EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before)) << "given back while stopped";
 
   kill(pid, SIGCONT);
   ASSERT_TRUE(channel.wait_for_child());
   const std::string continued = pty::drain(pty.master);
-  EXPECT_EQ(continued.find("\x1b[>11u"), 0u) << "the protocol taken again: " << continued;
-  EXPECT_NE(continued.find("\x1b[0;40m\x1b[H\x1b[2J"), std::string::npos) << "a full repaint";
+  EXPECT_EQ(continued.find("\033[>11u"), 0u) << "the protocol taken again: " << continued;
+  EXPECT_NE(continued.find("\033[0;40m\033[H\033[2J"), std::string::npos) << "a full repaint";
   EXPECT_TRUE(ends_with(continued, kFrameEnd)) << continued;
   EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
 
   channel.tell_child();
   status = wait_status(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\x1b[<u"));
+  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
   EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
 }
 
@@ -324,7 +324,7 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   });
   ASSERT_TRUE(channel.wait_for_child());
   pty::drain(pty.master);
-  const std::string offer = "\x1b[?0u";
+  const std::string offer = "\033[?0u";
   ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
   channel.tell_child();
   ASSERT_TRUE(channel.wait_for_child());
@@ -340,15 +340,15 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!ends_with(continued, kFrameEnd) && std::chrono::steady_clock::now() < deadline)
     continued += pty::drain(pty.master);
-  EXPECT_EQ(continued.find("\x1b[<u\x1b[>11u"), 0u)
+  EXPECT_EQ(continued.find("\033[<u\033[>11u"), 0u)
       << "the protocol popped and pushed, so that it is pushed once: " << continued;
-  EXPECT_NE(continued.find("\x1b[0;40m\x1b[H\x1b[2J"), std::string::npos) << "a full repaint";
+  EXPECT_NE(continued.find("\033[0;40m\033[H\033[2J"), std::string::npos) << "a full repaint";
   EXPECT_TRUE(ends_with(continued, kFrameEnd)) << continued;
   EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
   kill(pid, SIGTERM);
   status = wait_status(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\x1b[<u"));
+  EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
   EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
 }
 

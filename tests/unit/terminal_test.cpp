@@ -83,14 +83,14 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     const std::string frame = drain(pty.master);
     // Input and output are one terminal here: the keyboard query comes first.
     const std::string query = emu::InputReader(pty.slave, true).start_sequence();
-    EXPECT_EQ(frame, query + "\x1b[0;40m\x1b[H\x1b[2J\033D  \x1b[93mA\x1b[?25l" + w.notice);
+    EXPECT_EQ(frame, query + "\033[0;40m\033[H\033[2J\033D  \033[93mA\033[?25l" + w.notice);
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
 
     draw(console.screen(), 3, 1, "b", 0x0E);
     console.screen().set_cursor_position(4, 5);
     emu::terminal::finish();
-    EXPECT_EQ(drain(pty.master), "b" + std::string(w.erase) + "\x1b[3H\x1b[0m\x1b[?25h")
+    EXPECT_EQ(drain(pty.master), "b" + std::string(w.erase) + "\033[3H\033[0m\033[?25h")
         << "last frame, the cursor below it, shown";
     EXPECT_FALSE(console.input_may_come()) << "detached";
   }
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                        // reverse video between a save and a restore
                                                        // of the cursor, clear of the last column.
                       Window{40, 10, 66, 31,
-                             "\0337\x1b[10H\x1b[0m\x1b[2K\x1b[7m"
+                             "\0337\033[10H\033[0m\033[2K\033[7m"
                              "Venster te klein: vergroot tot 66 x 31 \0338",
-                             "\x1b[10H\x1b[0m\x1b[2K"}));
+                             "\033[10H\033[0m\033[2K"}));
 
 // Where the terminal's cursor is left for the shell.
 struct Park {
@@ -139,21 +139,21 @@ TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
   drain(pty.master);
   emu::terminal::finish();
   // In a window too small for the board, the notice on its last row goes first.
-  const std::string notice_off = p.rows < 31 ? "\x1b[6H\x1b[0m\x1b[2K" : "";
-  EXPECT_EQ(drain(pty.master), notice_off + p.expected + "\x1b[0m\x1b[?25h");
+  const std::string notice_off = p.rows < 31 ? "\033[6H\033[0m\033[2K" : "";
+  EXPECT_EQ(drain(pty.master), notice_off + p.expected + "\033[0m\033[?25h");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TerminalPark,
-    ::testing::Values(Park{"VisibleCursorInView", 20, 6, 4, 3, true, 4, "\x1b[4;5H"},
-                      Park{"HiddenCursor", 20, 6, 4, 3, false, 2, "\x1b[4H"},
-                      Park{"VisibleCursorOutOfView", 20, 6, 30, 2, true, 1, "\x1b[3H"},
-                      Park{"VisibleCursorUnderTheNotice", 20, 6, 2, 5, true, 1, "\x1b[3H"},
-                      Park{"EmptyScreen", 20, 6, 4, 3, false, -1, "\x1b[H"},
-                      Park{"PictureDownToTheNotice", 20, 6, 4, 3, false, 4, "\x1b[6H"},
+    ::testing::Values(Park{"VisibleCursorInView", 20, 6, 4, 3, true, 4, "\033[4;5H"},
+                      Park{"HiddenCursor", 20, 6, 4, 3, false, 2, "\033[4H"},
+                      Park{"VisibleCursorOutOfView", 20, 6, 30, 2, true, 1, "\033[3H"},
+                      Park{"VisibleCursorUnderTheNotice", 20, 6, 2, 5, true, 1, "\033[3H"},
+                      Park{"EmptyScreen", 20, 6, 4, 3, false, -1, "\033[H"},
+                      Park{"PictureDownToTheNotice", 20, 6, 4, 3, false, 4, "\033[6H"},
                       // The tty turns LF into CR LF.
                       Park{"PictureDownToTheLastRow", 66, 31, 4, 3, false, 30,
-                           "\x1b[0m\x1b[31H\r\n"}),
+                           "\033[0m\033[31H\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // After each resize, in this order: the window, and how the next frame
@@ -177,10 +177,10 @@ TEST(Terminal, AResizeRepaintsInFullAtTheNewSizeWhileTheBufferKeepsItsSize) {
 
   const Resize steps[] = {
       {40, 10, true,
-       "\0337\x1b[10H\x1b[0m\x1b[2K\x1b[7mVenster te klein: vergroot tot 66 x 31 \0338"},
-      {100, 40, true, "\033D  \x1b[93mA\x1b[?25l"},
-      {12, 1, false, "\0337\x1b[H\x1b[0m\x1b[2K\x1b[7mVenster te \0338"},
-      {66, 31, true, "\033D  \x1b[93mA\x1b[?25l"},
+       "\0337\033[10H\033[0m\033[2K\033[7mVenster te klein: vergroot tot 66 x 31 \0338"},
+      {100, 40, true, "\033D  \033[93mA\033[?25l"},
+      {12, 1, false, "\0337\033[H\033[0m\033[2K\033[7mVenster te \0338"},
+      {66, 31, true, "\033D  \033[93mA\033[?25l"},
   };
   for (const Resize& step : steps) {
     SCOPED_TRACE(std::to_string(step.cols) + "x" + std::to_string(step.rows));
@@ -189,7 +189,7 @@ TEST(Terminal, AResizeRepaintsInFullAtTheNewSizeWhileTheBufferKeepsItsSize) {
     console.on_input_poll();
     const std::string frame = drain(pty.master);
     if (step.clears) {
-      EXPECT_EQ(frame.find("\x1b[0;40m\x1b[H\x1b[2J"), 0u) << "a full repaint: " << frame;
+      EXPECT_EQ(frame.find("\033[0;40m\033[H\033[2J"), 0u) << "a full repaint: " << frame;
     }
     const std::string end = step.ends_with;
     EXPECT_TRUE(frame.size() >= end.size() && frame.substr(frame.size() - end.size()) == end)
