@@ -23,8 +23,7 @@ import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
-import wine_pty  # noqa: E402
+import wine_pty  # from scripts/, on PYTHONPATH  # noqa: E402
 
 TABLE = os.path.join(HERE, "differences.md")
 
