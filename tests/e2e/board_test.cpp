@@ -20,15 +20,9 @@ TEST(Speelbord, FramesLegendObstaclesAndBonusesAsTheTerminalShowsThem) {
       << s.screen().dump() << s.transcript().size() << " bytes of output";
 
   const TerminalScreen& screen = s.screen();
-  const std::vector<std::string> problems = layout_problems(screen);
-  EXPECT_TRUE(problems.empty()) << problems.size() << " cells wrong, the first:\n"
+  const std::vector<std::string> problems = board_problems(screen);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " things wrong, the first:\n"
                                 << first_of(problems) << screen.dump();
-  // A mover may hide one item on its start cell; no other item is missing.
-  const int blokken = count_inside(screen, kSpeelveld, kBlok);
-  const int bonussen = count_inside(screen, kSpeelveld, kTilde);
-  EXPECT_LE(blokken, kBlokken);
-  EXPECT_LE(bonussen, kBonussen);
-  EXPECT_GE(blokken + bonussen, kBlokken + kBonussen - movers_shown(screen)) << screen.dump();
 
   s.type(keys::kEscape);
   const ExitStatus status = s.wait_exit(20s);

@@ -447,14 +447,9 @@ TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
   pause(1300ms);
   board = read_screen(t);
   const TerminalScreen& screen = *board->screen;
-  const std::vector<std::string> problems = layout_problems(screen, board->width);
-  EXPECT_TRUE(problems.empty()) << problems.size() << " cells wrong, the first:\n"
+  const std::vector<std::string> problems = board_problems(screen, board->width);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " things wrong, the first:\n"
                                 << first_of(problems) << screen.dump();
-  const int blokken = count_inside(screen, kSpeelveld, kBlok);
-  const int bonussen = count_inside(screen, kSpeelveld, kTilde);
-  EXPECT_LE(blokken, kBlokken);
-  EXPECT_LE(bonussen, kBonussen);
-  EXPECT_GE(blokken + bonussen, kBlokken + kBonussen - movers_shown(screen)) << screen.dump();
 
   const Cel start2{kStarts[1].col, kStarts[1].row};
   const int score1 = steer(t, kVentje1, start2);

@@ -213,6 +213,27 @@ inline std::vector<std::string> layout_problems(const TerminalScreen& screen,
   return problems;
 }
 
+// The whole board: its item counts first, then every cell against the
+// layout. A mover may hide one item on its start cell; no other item may be
+// missing, and none may be too many.
+inline std::vector<std::string> board_problems(const TerminalScreen& screen,
+                                               const std::vector<int>& shown_width = {}) {
+  std::vector<std::string> problems;
+  const int blokken = count_inside(screen, kSpeelveld, kBlok);
+  const int bonussen = count_inside(screen, kSpeelveld, kTilde);
+  if (blokken > kBlokken)
+    problems.push_back(std::to_string(blokken) + " obstacles, at most " + std::to_string(kBlokken));
+  if (bonussen > kBonussen)
+    problems.push_back(std::to_string(bonussen) + " bonuses, at most " + std::to_string(kBonussen));
+  const int least = kBlokken + kBonussen - movers_shown(screen);
+  if (blokken + bonussen < least)
+    problems.push_back(std::to_string(blokken + bonussen) + " items, at least " +
+                       std::to_string(least));
+  const std::vector<std::string> cells = layout_problems(screen, shown_width);
+  problems.insert(problems.end(), cells.begin(), cells.end());
+  return problems;
+}
+
 inline std::string first_of(const std::vector<std::string>& problems) {
   std::string out;
   for (std::size_t i = 0; i < problems.size() && i < 20; ++i) out += problems[i] + "\n";
