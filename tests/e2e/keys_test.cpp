@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.h"
+#include "harness/pty_session.h"
 
 namespace e2e {
 namespace {

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <string>
 
-#include "e2e/exit_status.h"
-#include "e2e/game_screen.h"
-#include "e2e/pty_session.h"
+#include "harness/exit_status.h"
+#include "harness/game_screen.h"
+#include "harness/pty_session.h"
 
 #ifdef __linux__
 #include <sys/prctl.h>

@@ -1,6 +1,6 @@
 // The harness against small programs whose behaviour is known: a shell and
 // the probe program built beside these tests.
-#include "e2e/pty_session.h"
+#include "harness/pty_session.h"
 
 #include <gtest/gtest.h>
 

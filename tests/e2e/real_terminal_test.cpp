@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/game_screen.h"
-#include "e2e/terminal_screen.h"
 #include "e2e/x_terminal.h"
+#include "harness/game_screen.h"
+#include "harness/terminal_screen.h"
 
 namespace e2e {
 namespace {

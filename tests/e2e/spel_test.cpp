@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/game_screen.h"
-#include "e2e/pty_session.h"
+#include "harness/game_screen.h"
+#include "harness/pty_session.h"
 
 namespace e2e {
 namespace {

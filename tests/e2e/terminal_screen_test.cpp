@@ -1,5 +1,5 @@
 // The emulated terminal screen on its own, fed bytes directly.
-#include "e2e/terminal_screen.h"
+#include "harness/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "e2e/console_colour.h"
+#include "harness/console_colour.h"
 
 namespace e2e {
 namespace {

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "e2e/game_screen.h"
-#include "e2e/pty_session.h"
+#include "harness/game_screen.h"
+#include "harness/pty_session.h"
 #include "pictures/shots.h"
 #include "pictures/svg.h"
 

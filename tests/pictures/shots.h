@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "e2e/game_screen.h"
-#include "e2e/pty_session.h"
+#include "harness/game_screen.h"
+#include "harness/pty_session.h"
 
 namespace pictures {
 

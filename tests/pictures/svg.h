@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_screen.h"
+#include "harness/game_screen.h"
 
 namespace pictures {
 
