@@ -83,12 +83,29 @@ TEST(Resize, TheWindowShowsTheFullPictureAtEachSizeAndANoticeWhileTooSmall) {
         << s.screen().dump();
   }
 
-  // The game went on all along: a mover still steers.
-  const Cell before = s.screen().cell(kStarts[0].col, kStarts[0].row);
-  s.type(keys::kRight);
-  EXPECT_TRUE(s.wait_until([&] {
-    return s.screen().cell(kStarts[0].col, kStarts[0].row) != before;
-  })) << s.screen().dump();
+  // The game went on all along: a mover still steers, towards a cell with no
+  // obstacle (the board is random: one may stand beside a start cell).
+  struct Step {
+    Start start;
+    const char* key;
+    int dx, dy;
+  };
+  const Step steps[] = {{kStarts[0], keys::kRight, 1, 0}, {kStarts[0], keys::kDown, 0, 1},
+                        {kStarts[1], "f", 1, 0},          {kStarts[1], "c", 0, 1},
+                        {kStarts[1], "s", -1, 0},         {kStarts[1], "e", 0, -1}};
+  const Step* free_step = nullptr;
+  for (const Step& step : steps) {
+    if (s.screen().cell(step.start.col + step.dx, step.start.row + step.dy).text != kBlok) {
+      free_step = &step;
+      break;
+    }
+  }
+  ASSERT_NE(free_step, nullptr) << "both movers walled in\n" << s.screen().dump();
+  const Start start = free_step->start;
+  const Cell before = s.screen().cell(start.col, start.row);
+  s.type(free_step->key);
+  EXPECT_TRUE(s.wait_until([&] { return s.screen().cell(start.col, start.row) != before; }))
+      << s.screen().dump();
   s.type(keys::kEscape);
   ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
   EXPECT_TRUE(s.wait_exit().exited_with(0));
