@@ -16,35 +16,10 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-}  // namespace
-
-bool write_all(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, data, left);
-    if (n > 0) {
-      data += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool write_within(int fd, std::string_view bytes, int patience_ms) {
-  if (bytes.empty()) return true;
-  const int saved_errno = errno;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return false;
-  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const long long deadline = now_ms() + patience_ms;
+// Writes until all of `bytes` went out, the descriptor failed, or, with a
+// deadline (a reading of now_ms; -1 for none), the descriptor stayed full
+// until it passed. Returns how many bytes were left; errno says why.
+std::size_t write_until(int fd, std::string_view bytes, long long deadline) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -56,14 +31,28 @@ bool write_within(int fd, std::string_view bytes, int patience_ms) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const long long wait = deadline - now_ms();
-      if (wait <= 0) break;
+      const long long wait = deadline < 0 ? -1 : deadline - now_ms();
+      if (deadline >= 0 && wait <= 0) break;
       pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(wait));
+      if (poll(&p, 1, static_cast<int>(wait)) < 0 && errno != EINTR) break;
       continue;
     }
     break;
   }
+  return left;
+}
+
+}  // namespace
+
+bool write_all(int fd, std::string_view bytes) { return write_until(fd, bytes, -1) == 0; }
+
+bool write_within(int fd, std::string_view bytes, int patience_ms) {
+  if (bytes.empty()) return true;
+  const int saved_errno = errno;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::size_t left = write_until(fd, bytes, now_ms() + patience_ms);
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
   errno = saved_errno;
   return left == 0;
