@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "harness/exit_status.h"
@@ -106,6 +107,8 @@ struct UsedUp {
   const char* name;
   bool hangup_ignored;
 };
+
+void PrintTo(const UsedUp& c, std::ostream* os) { *os << c.name; }
 
 class KeysUsedUp : public ::testing::TestWithParam<UsedUp> {};
 

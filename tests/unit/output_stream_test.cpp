@@ -106,6 +106,10 @@ struct AfterLastColumn {
   int x, y;  // where the next character lands
 };
 
+void PrintTo(const AfterLastColumn& c, std::ostream* os) {
+  *os << "control " << static_cast<int>(c.control);
+}
+
 class OutputStreamAfterLastColumn : public ::testing::TestWithParam<AfterLastColumn> {};
 
 TEST_P(OutputStreamAfterLastColumn, ControlActsFromTheNextRow) {

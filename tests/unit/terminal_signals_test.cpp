@@ -391,6 +391,8 @@ struct EndOfInput {
   bool screen_is_a_terminal;
 };
 
+void PrintTo(const EndOfInput& c, std::ostream* os) { *os << c.name; }
+
 class InputEnds : public ::testing::TestWithParam<EndOfInput> {};
 
 // Standard input at its end, and no terminal to read keys from: asked for a

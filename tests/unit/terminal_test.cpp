@@ -254,6 +254,8 @@ struct WriteCase {
   bool full;  // the pipe holds all it can before the write
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteWithin : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteWithin, WritesWhatFitsInTimeAndLeavesTheFlagsAsFound) {
