@@ -81,6 +81,15 @@ void expect_given_back(const PtySession& s) {
         << screen.dump();
 }
 
+// Escape ends the game as always: the closing screen, status 0, and the
+// terminal given back.
+void ends_on_escape(PtySession& s) {
+  s.type(keys::kEscape);
+  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
+  EXPECT_TRUE(s.wait_exit().exited_with(0));
+  expect_given_back(s);
+}
+
 class GameSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(GameSignal, EndsTheGameWithTheSignalsStatusAndGivesTheTerminalBack) {
@@ -292,10 +301,7 @@ TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   EXPECT_FALSE(s.screen().cursor().visible);
 
   // The game goes on, keys and all.
-  s.type(keys::kEscape);
-  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
-  EXPECT_TRUE(s.wait_exit().exited_with(0));
-  expect_given_back(s);
+  ends_on_escape(s);
 }
 
 // As a shell's `kill %1` on a stopped job: the signal, then a continue,
@@ -345,10 +351,7 @@ TEST(GameStop, ContinuedInTheBackgroundTheGameLeavesTheTerminalAloneUntilFg) {
       << "after fg:\n"
       << s.screen().dump();
   EXPECT_TRUE(is_raw(s.modes_now())) << "raw again";
-  s.type(keys::kEscape);
-  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
-  EXPECT_TRUE(s.wait_exit().exited_with(0));
-  expect_given_back(s);
+  ends_on_escape(s);
 }
 
 // Stopped by a signal it cannot catch; meanwhile the shell puts its own
@@ -376,10 +379,7 @@ TEST(GameStop, StoppedFromOutsideAndContinuedTheGameTakesTheTerminalAgain) {
   s.type("@@@@");
   s.run_for(300ms);
   EXPECT_EQ(s.screen().dump().find("@@@@"), std::string::npos) << "echoed:\n" << s.screen().dump();
-  s.type(keys::kEscape);
-  ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
-  EXPECT_TRUE(s.wait_exit().exited_with(0));
-  expect_given_back(s);
+  ends_on_escape(s);
 }
 
 }  // namespace
