@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "emu/input_reader.h"
-#include "emu/key_decoder.h"
+#include "terminal/input_reader.h"
+#include "terminal/key_decoder.h"
 #include "emu/test_hooks.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "emu/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

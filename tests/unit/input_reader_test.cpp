@@ -1,4 +1,4 @@
-#include "emu/input_reader.h"
+#include "terminal/input_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "emu/plain_text.h"
+#include "terminal/plain_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The signal handlers on their own, with actions that count their calls.
-#include "emu/signals.h"
+#include "terminal/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

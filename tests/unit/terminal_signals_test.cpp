@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "emu/fd_output.h"
-#include "emu/terminal.h"
+#include "terminal/fd_output.h"
+#include "terminal/terminal.h"
 #include "emu/test_hooks.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"

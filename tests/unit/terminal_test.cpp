@@ -1,4 +1,4 @@
-#include "emu/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "emu/fd_output.h"
-#include "emu/input_reader.h"
+#include "terminal/fd_output.h"
+#include "terminal/input_reader.h"
 #include "emu/test_hooks.h"
-#include "emu/tty.h"
+#include "terminal/tty.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
 

@@ -1,6 +1,6 @@
 #include "key_map.h"
 
-#include "virtual_keys.h"
+#include "emu/virtual_keys.h"
 
 namespace emu {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "cp850.h"
+#include "emu/console.h"
+#include "emu/cp850.h"
 #include "fd_output.h"
 #include "input_reader.h"
 #include "plain_text.h"
-#include "renderer.h"
+#include "emu/renderer.h"
 #include "signals.h"
-#include "terminal_codes.h"
+#include "emu/terminal_codes.h"
 #include "tty.h"
 
 namespace emu::terminal {

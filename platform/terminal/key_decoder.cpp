@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "keyboard_protocol.h"
-#include "virtual_keys.h"
+#include "emu/virtual_keys.h"
 
 namespace emu {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "api.h"
+#include "emu/api.h"
 #include "key_decoder.h"
 
 namespace emu {

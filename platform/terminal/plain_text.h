@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen_buffer.h"
+#include "emu/screen_buffer.h"
 
 namespace emu {
 

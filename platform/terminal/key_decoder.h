@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "api.h"
+#include "emu/api.h"
 #include "key_map.h"
 
 namespace emu {

@@ -1,6 +1,6 @@
 #include "plain_text.h"
 
-#include "cp850.h"
+#include "emu/cp850.h"
 
 namespace emu {
 

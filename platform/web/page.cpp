@@ -1,0 +1,116 @@
+// Linked into the game alone when it is built for a web page: before main
+// runs, the console is given a buffer of a fixed size and attached to the
+// page. Frames go to the page's terminal widget as the renderer's bytes;
+// keys come from the page as key records, with no escape sequences in
+// between; the program's busy wait yields to the browser once per
+// millisecond of the clock, so that the page stays responsive and its key
+// events come in.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "emu/console.h"
+#include "emu/renderer.h"
+#include "web_keyboard.h"
+
+namespace {
+
+// The page's console: room for the board and the legend, as a Windows
+// console window of 80 columns would give.
+constexpr int kCols = 80;
+constexpr int kRows = 32;
+static_assert(kCols >= emu::kMinWidth && kRows >= emu::kMinHeight, "the board fits");
+
+// Hands control to the browser until it has run what is due (key events,
+// painting), then carries on where the program was (see pre.js).
+EM_JS(void, page_yield, (), { Asyncify.handleSleep(function(wakeUp) { pageYield(wakeUp); }); });
+
+// One frame's bytes to the terminal widget.
+EM_JS(void, page_write, (const char* bytes, int length),
+      { pageWrite(HEAPU8.slice(bytes, bytes + length)); });
+
+struct Page {
+  emu::Renderer renderer;
+  emu::web::WebKeyboard keyboard;
+  std::string bytes;
+};
+Page* page = nullptr;
+
+bool pump(void*) {
+  page_yield();
+  return true;  // a page can always send another key
+}
+
+void present(void*) {
+  emu::ScreenBuffer& screen = emu::Console::instance().screen();
+  if (!screen.dirty()) return;
+  screen.clear_dirty();
+  page->bytes.clear();
+  page->renderer.render(screen, kCols, kRows, page->bytes);
+  if (!page->bytes.empty()) page_write(page->bytes.data(), static_cast<int>(page->bytes.size()));
+}
+
+// What the program drew after its last look at the clock or the keys.
+void last_frame() { present(nullptr); }
+
+int attach_to_page() {
+  emu::Console& console = emu::Console::instance();
+  console.resize(kCols, kRows);
+  page = new Page;
+  emu::Frontend frontend;
+  frontend.pump_input = pump;
+  frontend.present = present;
+  console.attach(frontend);
+  std::atexit(last_frame);
+  return 0;
+}
+
+const int attached = attach_to_page();
+
+// The bits of page_key's `flags`.
+enum : int {
+  kDown = 1,
+  kShift = 2,
+  kCtrl = 4,
+  kAlt = 8,
+  kMeta = 16,
+  kCapsLock = 32,
+  kNumLock = 64,
+};
+
+// The bits of page_key's result.
+enum : int {
+  kDelivered = 1,
+  kTaken = 2,
+};
+
+}  // namespace
+
+extern "C" {
+
+// A keydown or keyup of the page: its records join the console's input
+// queue. Says whether it was a key of the console's, and whether the page
+// is to keep the browser from acting on it.
+EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* key, int flags) {
+  emu::web::KeyEvent event;
+  event.code = code;
+  event.key_code = key_code;
+  event.key = key;
+  event.down = (flags & kDown) != 0;
+  event.shift = (flags & kShift) != 0;
+  event.ctrl = (flags & kCtrl) != 0;
+  event.alt = (flags & kAlt) != 0;
+  event.meta = (flags & kMeta) != 0;
+  event.caps_lock = (flags & kCapsLock) != 0;
+  event.num_lock = (flags & kNumLock) != 0;
+  int result = 0;
+  if (page->keyboard.key(event, emu::Console::instance().input())) result |= kDelivered;
+  if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kTaken;
+  return result;
+}
+
+// The page lost the keyboard: every key still held comes up.
+EMSCRIPTEN_KEEPALIVE void page_let_go() { page->keyboard.let_go(emu::Console::instance().input()); }
+
+}  // extern "C"

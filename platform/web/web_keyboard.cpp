@@ -1,0 +1,87 @@
+#include "web_keyboard.h"
+
+#include <algorithm>
+
+#include "dom_keys.h"
+
+namespace emu::web {
+namespace {
+
+INPUT_RECORD key_record(bool down, std::uint16_t vk, char ch, DWORD state) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wVirtualKeyCode = vk;
+  r.Event.KeyEvent.uChar.UnicodeChar = static_cast<unsigned char>(ch);
+  r.Event.KeyEvent.dwControlKeyState = state;
+  return r;
+}
+
+}  // namespace
+
+bool WebKeyboard::held(std::string_view code) const {
+  return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.code == code; });
+}
+
+DWORD WebKeyboard::state(const KeyEvent& event, bool enhanced) const {
+  DWORD s = locks_;
+  if (event.shift) s |= SHIFT_PRESSED;
+  // The event says whether Ctrl or Alt is held; the keys held say which.
+  if (event.ctrl) {
+    DWORD side = (held("ControlLeft") ? LEFT_CTRL_PRESSED : 0) |
+                 (held("ControlRight") ? RIGHT_CTRL_PRESSED : 0);
+    s |= side != 0 ? side : LEFT_CTRL_PRESSED;
+  }
+  if (event.alt) {
+    DWORD side =
+        (held("AltLeft") ? LEFT_ALT_PRESSED : 0) | (held("AltRight") ? RIGHT_ALT_PRESSED : 0);
+    s |= side != 0 ? side : LEFT_ALT_PRESSED;
+  }
+  if (enhanced) s |= ENHANCED_KEY;
+  return s;
+}
+
+bool WebKeyboard::key(const KeyEvent& event, std::deque<INPUT_RECORD>& out) {
+  const DomKey k = dom_key(event.code, event.key_code);
+  if (k.vk == 0) return false;
+  locks_ = (event.caps_lock ? CAPSLOCK_ON : 0) | (event.num_lock ? NUMLOCK_ON : 0);
+  const std::string_view code = event.code.empty() ? std::string_view("?") : event.code;
+  if (event.down) {
+    if (!held(code)) held_.push_back(Held{std::string(code), k.vk, k.enhanced});
+  } else {
+    const auto it =
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.code == code; });
+    if (it == held_.end()) return false;
+    held_.erase(it);
+  }
+  const char ch = typed_char(event.key, k.vk, event.ctrl);
+  out.push_back(key_record(event.down, k.vk, ch, state(event, k.enhanced)));
+  return true;
+}
+
+void WebKeyboard::let_go(std::deque<INPUT_RECORD>& out) {
+  while (!held_.empty()) {
+    const Held h = held_.back();
+    held_.pop_back();
+    // The state of what is still held once this key is up.
+    DWORD s = locks_;
+    for (const Held& other : held_) {
+      if (other.code == "ShiftLeft" || other.code == "ShiftRight") s |= SHIFT_PRESSED;
+      if (other.code == "ControlLeft") s |= LEFT_CTRL_PRESSED;
+      if (other.code == "ControlRight") s |= RIGHT_CTRL_PRESSED;
+      if (other.code == "AltLeft") s |= LEFT_ALT_PRESSED;
+      if (other.code == "AltRight") s |= RIGHT_ALT_PRESSED;
+    }
+    if (h.enhanced) s |= ENHANCED_KEY;
+    out.push_back(key_record(false, h.vk, 0, s));
+  }
+}
+
+bool WebKeyboard::takes_from_browser(const KeyEvent& event) {
+  if (event.ctrl || event.meta) return false;
+  if (event.code == "F5" || event.code == "F11" || event.code == "F12") return false;
+  return dom_key(event.code, event.key_code).vk != 0;
+}
+
+}  // namespace emu::web

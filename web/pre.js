@@ -1,0 +1,57 @@
+// Runs inside the game's script, ahead of the program: how the program's
+// clock wait yields to the browser, and where its frames go.
+//
+// A yield posts a message to itself and carries on when it arrives: the
+// browser first runs the tasks waiting before it (key events, painting),
+// and nothing holds the program back longer than that. A timer would
+// (browsers clamp nested timers to 4 ms and more).
+var pageResume = null;
+var pageChannel = new MessageChannel();
+pageChannel.port1.onmessage = function () {
+  var resume = pageResume;
+  pageResume = null;
+  // When the program runs to the end of main instead of yielding again,
+  // its result comes here: the program exits with it, as a program does
+  // that returns from main.
+  Asyncify.asyncPromiseHandlers = {
+    resolve: function (status) {
+      exit(status);
+    },
+    reject: function (e) {
+      throw e;
+    }
+  };
+  try {
+    resume();
+  } catch (e) {
+    // The program's end unwinds through here; that is no error.
+    if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+  }
+};
+
+function pageYield(resume) {
+  pageResume = resume;
+  pageChannel.port2.postMessage(0);
+}
+
+function pageWrite(bytes) {
+  if (Module['pageWrite']) Module['pageWrite'](bytes);
+}
+
+// A key event for the program, called while the program is yielding. Not
+// through ccall: ccall takes a yielding program for a call of its own that
+// went asynchronous, and answers with a promise.
+Module['pageKey'] = function (code, keyCode, key, flags) {
+  var top = stackSave();
+  var codeBytes = stackAlloc(lengthBytesUTF8(code) + 1);
+  stringToUTF8(code, codeBytes, lengthBytesUTF8(code) + 1);
+  var keyBytes = stackAlloc(lengthBytesUTF8(key) + 1);
+  stringToUTF8(key, keyBytes, lengthBytesUTF8(key) + 1);
+  var result = _page_key(codeBytes, keyCode, keyBytes, flags);
+  stackRestore(top);
+  return result;
+};
+
+Module['pageLetGo'] = function () {
+  _page_let_go();
+};

@@ -1,0 +1,204 @@
+// What the page's tests and figures share: Debian's Chromium driven by
+// Playwright, a plain static server for a site folder, and the console read
+// back from the terminal widget cell by cell.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+// Chromium from the setting, else from the search path.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no Chromium found: install it (Debian: chromium) or set CHROMIUM');
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    // This machine's network is closed: no connections of the browser's own.
+    args: [
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.ttf': 'font/ttf',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves a folder on a free loopback port, with no special headers.
+export async function serve(folder) {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    let file = join(folder, path);
+    if (!file.startsWith(folder)) file = folder;
+    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
+    if (!existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A page that keeps what the browser's console said, errors and warnings
+// apart, and any error the page raised.
+export async function openPage(browser, url) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 760 } });
+  const problems = [];
+  const logged = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') problems.push(`${m.type()}: ${m.text()}`);
+    logged.push({ type: m.type(), text: m.text() });
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.goto(url);
+  return { page, problems, logged };
+}
+
+// The Windows console's colours as the terminal's palette numbers (its
+// order is BGR, the terminal's RGB).
+export function terminalColour(windows) {
+  return (windows & 8) | ((windows & 1) << 2) | (windows & 2) | ((windows & 4) >> 2);
+}
+
+export const ZWART = terminalColour(0);
+export const LICHTGROEN = terminalColour(10);
+export const LICHTROOD = terminalColour(12);
+export const GEEL = terminalColour(14);
+export const WIT = terminalColour(15);
+
+export const BLOK = '\u2593';
+export const TILDE = '~';
+export const SCHILD = '\u00f8';
+export const SCHILDPAD = '\u00a4';
+export const BEDANKT = 'bedankt voor het meespelen';
+
+export const COLS = 80;
+export const ROWS = 32;
+export const LEGENDE = { left: 5, top: 3, right: 65, bottom: 8 };
+export const SPEELVELD = { left: 10, top: 12, right: 60, bottom: 30 };
+export const STARTS = [
+  { col: 11, row: 13, kleur: GEEL },
+  { col: 20, row: 22, kleur: LICHTROOD },
+];
+export const LEGENDE_REGELS = [
+  'Legende:',
+  '   beweeg het ventje dmv de pijltjestoetsen',
+  '   laat het stilstaan dmv de spatiebalk',
+  '   stop het spel met escape',
+];
+
+export function onFrame(box, col, row) {
+  return (
+    col >= box.left &&
+    col <= box.right &&
+    row >= box.top &&
+    row <= box.bottom &&
+    (col === box.left || col === box.right || row === box.top || row === box.bottom)
+  );
+}
+
+export function inside(box, col, row) {
+  return col > box.left && col < box.right && row > box.top && row < box.bottom;
+}
+
+// Every cell the widget holds: its character, and its colours as palette
+// numbers (null for the default colour).
+export async function readScreen(page) {
+  return page.evaluate(() => {
+    const buffer = window.pageTerminal.buffer.active;
+    const cell = buffer.getNullCell();
+    const rows = [];
+    for (let y = 0; y < window.pageTerminal.rows; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      const row = [];
+      for (let x = 0; x < window.pageTerminal.cols; ++x) {
+        line.getCell(x, cell);
+        row.push({
+          ch: cell.getChars() || ' ',
+          width: cell.getWidth(),
+          fg: cell.isFgPalette() ? cell.getFgColor() : null,
+          bg: cell.isBgPalette() ? cell.getBgColor() : null,
+        });
+      }
+      rows.push(row);
+    }
+    return rows;
+  });
+}
+
+export function text(screen, col, row, length) {
+  return screen[row]
+    .slice(col, col + length)
+    .map((c) => c.ch)
+    .join('');
+}
+
+export function dump(screen) {
+  return screen.map((row) => row.map((c) => c.ch).join('')).join('\n');
+}
+
+// Where the mover of this colour is in the field, if it shows.
+export function mover(screen, kleur) {
+  for (let row = SPEELVELD.top + 1; row < SPEELVELD.bottom; ++row)
+    for (let col = SPEELVELD.left + 1; col < SPEELVELD.right; ++col) {
+      const c = screen[row][col];
+      if ((c.ch === SCHILDPAD || c.ch === SCHILD) && c.fg === kleur) return { col, row };
+    }
+  return null;
+}
+
+export async function waitFor(page, test, timeoutMs = 10000, stepMs = 25) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const screen = await readScreen(page);
+    if (test(screen)) return screen;
+    if (Date.now() > end) return null;
+    await page.waitForTimeout(stepMs);
+  }
+}
+
+// Both movers stand at their start cells after their blinks: play begins.
+export async function waitForPlay(page) {
+  const blinking = await waitFor(page, (s) => {
+    const c = s[STARTS[1].row][STARTS[1].col];
+    return c.ch === SCHILD && c.fg === LICHTROOD;
+  });
+  if (!blinking) return null;
+  return waitFor(page, (s) =>
+    STARTS.every((st) => s[st.row][st.col].ch === SCHILDPAD && s[st.row][st.col].fg === st.kleur)
+  );
+}
+
+export function closingShown(screen) {
+  return text(screen, 14, 23, BEDANKT.length) === BEDANKT;
+}
+
+// The exit status the page reports once the program has ended.
+export async function exitStatus(page, timeoutMs = 10000) {
+  await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, {
+    timeout: timeoutMs,
+  });
+  return Number(await page.evaluate(() => document.body.dataset.exitStatus));
+}
