@@ -126,7 +126,8 @@ export function inside(box, col, row) {
 // Every cell the widget holds: its character, and its colours as palette
 // numbers (null for the default colour).
 export async function readScreen(page) {
-  return page.evaluate(() => {
+  // Sent as one string: the driver is slow at thousands of small objects.
+  const json = await page.evaluate(() => {
     const buffer = window.pageTerminal.buffer.active;
     const cell = buffer.getNullCell();
     const rows = [];
@@ -144,8 +145,9 @@ export async function readScreen(page) {
       }
       rows.push(row);
     }
-    return rows;
+    return JSON.stringify(rows);
   });
+  return JSON.parse(json);
 }
 
 export function text(screen, col, row, length) {
@@ -179,13 +181,29 @@ export async function waitFor(page, test, timeoutMs = 10000, stepMs = 25) {
   }
 }
 
+// Waits, in the page itself so that no frame is missed, until the cell
+// shows this character in this palette colour.
+export async function waitForCell(page, col, row, ch, fg, timeoutMs = 10000) {
+  return page
+    .waitForFunction(
+      ([col, row, ch, fg]) => {
+        const buffer = window.pageTerminal?.buffer.active;
+        const cell = buffer?.getLine(buffer.viewportY + row)?.getCell(col);
+        return cell && cell.getChars() === ch && cell.getFgColor() === fg && cell.isFgPalette();
+      },
+      [col, row, ch, fg],
+      { polling: 5, timeout: timeoutMs }
+    )
+    .then(
+      () => true,
+      () => false
+    );
+}
+
 // Both movers stand at their start cells after their blinks: play begins.
 export async function waitForPlay(page) {
-  const blinking = await waitFor(page, (s) => {
-    const c = s[STARTS[1].row][STARTS[1].col];
-    return c.ch === SCHILD && c.fg === LICHTROOD;
-  });
-  if (!blinking) return null;
+  const red = STARTS[1];
+  if (!(await waitForCell(page, red.col, red.row, SCHILD, red.kleur))) return null;
   return waitFor(page, (s) =>
     STARTS.every((st) => s[st.row][st.col].ch === SCHILDPAD && s[st.row][st.col].fg === st.kleur)
   );

@@ -1,0 +1,251 @@
+// The game's page in a real browser, as a player has it: the board read
+// back from the terminal widget cell by cell, both movers steered with the
+// browser's own key presses and releases, and the closing screen.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  BEDANKT, BLOK, COLS, GEEL, LEGENDE, LEGENDE_REGELS, LICHTGROEN, LICHTROOD, ROWS, SCHILDPAD,
+  SPEELVELD, STARTS, TILDE, WIT, ZWART, closingShown, dump, exitStatus, inside, launch, mover,
+  onFrame, openPage, readScreen, serve, text, waitFor, waitForPlay,
+} from './browser.mjs';
+
+const site = process.env.VERSIE4_SITE;
+let browser;
+let server;
+
+before(async () => {
+  assert.ok(site, 'VERSIE4_SITE names the site folder');
+  browser = await launch();
+  server = await serve(site);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Each cell against the layout: the legend box and its lines, the field's
+// frame, inside it only obstacles, bonuses, blanks and the two movers;
+// nothing anywhere else.
+function boardProblems(screen) {
+  const problems = [];
+  let blokken = 0;
+  let bonussen = 0;
+  for (let row = 0; row < ROWS; ++row) {
+    for (let col = 0; col < COLS; ++col) {
+      const c = screen[row][col];
+      const at = `(${col}, ${row})`;
+      if (c.width !== 1) problems.push(`${at} is ${c.width} columns wide`);
+      if (c.ch !== ' ' && c.bg !== null && c.bg !== ZWART) problems.push(`${at} not on black`);
+      if (onFrame(LEGENDE, col, row) || onFrame(SPEELVELD, col, row)) {
+        if (c.ch !== BLOK || c.fg !== WIT) problems.push(`${at} frame: ${c.ch} in ${c.fg}`);
+      } else if (inside(SPEELVELD, col, row)) {
+        const start = STARTS.find((s) => s.col === col && s.row === row);
+        if (start) {
+          if (c.ch !== SCHILDPAD || c.fg !== start.kleur) problems.push(`${at} mover: ${c.ch}`);
+        } else if (c.ch === BLOK) {
+          ++blokken;
+          if (c.fg !== WIT) problems.push(`${at} obstacle in ${c.fg}`);
+        } else if (c.ch === TILDE) {
+          ++bonussen;
+          if (c.fg !== LICHTGROEN) problems.push(`${at} bonus in ${c.fg}`);
+        } else if (c.ch !== ' ') {
+          problems.push(`${at} in the field: ${c.ch}`);
+        }
+      } else if (!inside(LEGENDE, col, row) && c.ch !== ' ') {
+        problems.push(`${at} outside the boxes: ${c.ch}`);
+      }
+    }
+  }
+  LEGENDE_REGELS.forEach((regel, i) => {
+    const row = LEGENDE.top + 1 + i;
+    const shown = text(screen, LEGENDE.left + 1, row, LEGENDE.right - LEGENDE.left - 1);
+    const expected = `${' '.repeat(8 - LEGENDE.left - 1)}${regel}`.padEnd(shown.length);
+    if (shown !== expected) problems.push(`legend row ${row}: "${shown.trimEnd()}"`);
+    for (let col = 8; col < 8 + regel.length; ++col)
+      if (screen[row][col].ch !== ' ' && screen[row][col].fg !== WIT)
+        problems.push(`legend (${col}, ${row}) in ${screen[row][col].fg}`);
+  });
+  // The movers' start cells may have held an item, which their blinks erased.
+  if (blokken > 30 || bonussen > 15 || blokken + bonussen < 43)
+    problems.push(`${blokken} obstacles and ${bonussen} bonuses`);
+  return { problems, blokken, bonussen };
+}
+
+test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both movers', async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  const screen = await waitForPlay(page);
+  assert.ok(screen, dump(await readScreen(page)));
+  const board = boardProblems(screen);
+  assert.deepEqual(board.problems, [], dump(screen));
+  assert.equal(await page.title(), 'versie4_oef4');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// A direction whose first cell is free, and its arrow and letter keys.
+const DIRECTIONS = [
+  { d: { col: 1, row: 0 }, arrow: 'ArrowRight', letter: 'f' },
+  { d: { col: 0, row: 1 }, arrow: 'ArrowDown', letter: 'c' },
+  { d: { col: -1, row: 0 }, arrow: 'ArrowLeft', letter: 's' },
+  { d: { col: 0, row: -1 }, arrow: 'ArrowUp', letter: 'e' },
+];
+
+function freeDirection(screen, at) {
+  return (
+    DIRECTIONS.find((o) => {
+      const c = screen[at.row + o.d.row][at.col + o.d.col];
+      return c.ch === ' ' || c.ch === TILDE;
+    }) ?? DIRECTIONS[0]
+  );
+}
+
+const same = (a, b) => a && b && a.col === b.col && a.row === b.row;
+
+// Presses (and lets go of) the key, and waits until the mover has left
+// `from`: it walks.
+async function walks(page, kleur, from) {
+  return waitFor(page, (s) => {
+    const at = mover(s, kleur);
+    return at && !same(at, from);
+  }, 3000);
+}
+
+// Waits until the mover has stood on one cell for longer than a few passes.
+async function standsStill(page, kleur) {
+  let last = null;
+  let since = Date.now();
+  const end = Date.now() + 4000;
+  while (Date.now() < end) {
+    const at = mover(await readScreen(page), kleur);
+    if (!same(at, last)) {
+      last = at;
+      since = Date.now();
+    } else if (Date.now() - since > 500) {
+      return at;
+    }
+    await page.waitForTimeout(25);
+  }
+  return null;
+}
+
+test('the arrows and space steer the yellow mover, E F C S and 3 the red one', async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  const movers = [
+    { kleur: GEEL, key: (o) => o.arrow, stop: 'Space' },
+    { kleur: LICHTROOD, key: (o) => o.letter, stop: '3' },
+  ];
+  for (const m of movers) {
+    let screen = await readScreen(page);
+    const start = mover(screen, m.kleur);
+    assert.ok(start, dump(screen));
+    const o = freeDirection(screen, start);
+    await page.keyboard.down(m.key(o));
+    await page.keyboard.up(m.key(o));
+    screen = await walks(page, m.kleur, start);
+    assert.ok(screen, `it did not walk on ${m.key(o)}\n${dump(await readScreen(page))}`);
+    const first = mover(screen, m.kleur);
+    assert.deepEqual(first, { col: start.col + o.d.col, row: start.row + o.d.row }, dump(screen));
+
+    await page.keyboard.down(m.stop);
+    await page.keyboard.up(m.stop);
+    const stopped = await standsStill(page, m.kleur);
+    assert.ok(stopped, `it did not stand still on ${m.stop}`);
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a held key's repeats are presses of their own, and a key held as the page loses focus is let go", async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  let screen = await readScreen(page);
+  const start = mover(screen, GEEL);
+  const o = freeDirection(screen, start);
+  // Held down: the first press sends the mover off; space stops it while
+  // the arrow is still down; the arrow's repeat sends it off again.
+  await page.keyboard.down(o.arrow);
+  assert.ok(await walks(page, GEEL, start));
+  await page.keyboard.down('Space');
+  await page.keyboard.up('Space');
+  const stopped = await standsStill(page, GEEL);
+  assert.ok(stopped);
+  await page.keyboard.down(o.arrow); // the key's repeat
+  assert.ok(await walks(page, GEEL, stopped), 'the repeat did not move it on');
+  // The page loses focus with the arrow still down: it comes up, and the
+  // page's own key-up that follows, once the page has the keys again, is
+  // no second release.
+  const lost = await page.evaluate(() => {
+    window.dispatchEvent(new FocusEvent('blur'));
+    return true;
+  });
+  assert.ok(lost);
+  await page.keyboard.up(o.arrow);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('Escape: the closing screen with both scores in their colours, and status 0', async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  // The yellow mover sent at a bonus in a straight line, if it has one.
+  let screen = await readScreen(page);
+  const before = countBonuses(screen);
+  const aim = aimAtBonus(screen, mover(screen, GEEL));
+  if (aim) {
+    await page.keyboard.down(aim.o.arrow);
+    await page.keyboard.up(aim.o.arrow);
+    await waitFor(page, (s) => s[aim.target.row][aim.target.col].ch !== TILDE, 5000);
+  }
+  await page.keyboard.down('Space');
+  await page.keyboard.up('Space');
+  await page.keyboard.down('3');
+  await page.keyboard.up('3');
+  await page.waitForTimeout(400);
+  const gone = before - countBonuses(await readScreen(page));
+  if (aim) assert.ok(gone >= 1, 'the yellow mover sent at a bonus collected none');
+
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  screen = await waitFor(page, closingShown, 5000);
+  assert.ok(screen, dump(await readScreen(page)));
+  const score = (row, kleur) => {
+    const regel = text(screen, 14, row, 60).trimEnd();
+    const m = /^aantal gesprokkelde bonussen bedraagt (\d+)$/.exec(regel);
+    assert.ok(m, `row ${row}: "${regel}"`);
+    for (let col = 14; col < 14 + regel.length; ++col)
+      if (screen[row][col].ch !== ' ') assert.equal(screen[row][col].fg, kleur, `(${col}, ${row})`);
+    return Number(m[1]);
+  };
+  assert.equal(score(20, GEEL) + score(21, LICHTROOD), gone);
+  assert.equal(text(screen, 14, 23, BEDANKT.length), BEDANKT);
+  assert.equal(await exitStatus(page), 0);
+  assert.match(await page.textContent('#status'), /opnieuw te spelen/);
+  assert.ok(await page.isVisible('#opnieuw-knop'));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+function countBonuses(screen) {
+  let n = 0;
+  for (let row = SPEELVELD.top + 1; row < SPEELVELD.bottom; ++row)
+    for (let col = SPEELVELD.left + 1; col < SPEELVELD.right; ++col) n += screen[row][col].ch === TILDE;
+  return n;
+}
+
+// The nearest bonus in a straight line with no obstacle between.
+function aimAtBonus(screen, from) {
+  let best = null;
+  for (const o of DIRECTIONS) {
+    for (let n = 1; n < 20; ++n) {
+      const c = screen[from.row + n * o.d.row]?.[from.col + n * o.d.col];
+      if (!c || c.ch === BLOK) break;
+      if (c.ch === TILDE) {
+        if (!best || n < best.n) best = { o, n, target: { col: from.col + n * o.d.col, row: from.row + n * o.d.row } };
+        break;
+      }
+    }
+  }
+  return best;
+}
