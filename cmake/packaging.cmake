@@ -53,6 +53,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
 find_program(VERSIE4_GZIP gzip)
 set(manual ${PROJECT_SOURCE_DIR}/doc/versie4_oef4.6)
+# The page names the version in its header; the project's version is the
+# one that counts.
+file(STRINGS ${manual} manual_header REGEX "^\\.TH ")
+if(NOT manual_header MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/versie4_oef4.6 is not the page of version ${PROJECT_VERSION}: ${manual_header}")
+endif()
 if(VERSIE4_GZIP)
   add_custom_command(OUTPUT versie4_oef4.6.gz
                      COMMAND ${VERSIE4_GZIP} -9nc ${manual} > versie4_oef4.6.gz
@@ -61,6 +67,12 @@ if(VERSIE4_GZIP)
   set(manual ${PROJECT_BINARY_DIR}/versie4_oef4.6.gz)
 endif()
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT docs)
+# The package's name finds the page too (`man versie4-oef4`): a link beside it.
+get_filename_component(manual_name ${manual} NAME)
+string(REPLACE ${PROJECT_NAME} ${VERSIE4_PACKAGE_NAME} manual_link ${manual_name})
+file(CREATE_LINK ${manual_name} ${PROJECT_BINARY_DIR}/${manual_link} SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/${manual_link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+        COMPONENT docs)
 
 # The Debian package (component debian, left out of a plain install): the
 # game where Debian keeps games, stripped of what its packages leave out;
@@ -104,5 +116,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two movers walk through a framed field full of obstacles and collect
 bonuses, steered by two players from one keyboard: one with the arrow
 keys, the other with E, F, C and S. The game runs in a terminal window of
-at least 66 by 31 cells; its texts are Dutch.")
+at least 66 by 31 cells; its texts are Dutch. Start it with the command
+versie4_oef4.")
 include(CPack)

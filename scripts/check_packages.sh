@@ -38,14 +38,32 @@ game=$scratch/deb/usr/games/versie4_oef4
 step "the installed game, played in a terminal"
 VERSIE4_GAME=$game build/default/tests/pictures/pictures_tests
 
+step "the description names the command"
+dpkg-deb --field "$deb" Description | grep -qw versie4_oef4 ||
+  { echo "the package's description does not name the command versie4_oef4" >&2; exit 1; }
+echo "it does"
+
 step "its manual page"
-[[ $(MANPATH=$scratch/deb/usr/share/man man -w versie4_oef4) == "$scratch"/deb/usr/share/man/man6/* ]]
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch"/deb/usr/share/man/man6/versie4_oef4.6.gz 2>&1 >/dev/null)
+man6=$scratch/deb/usr/share/man/man6
+# Under the command's name and under the package's: the same page.
+for name in versie4_oef4 versie4-oef4; do
+  found=$(MANPATH=$scratch/deb/usr/share/man man -w "$name")
+  [[ $found == "$man6"/* && $(readlink -f "$found") == "$man6"/versie4_oef4.6.gz ]] ||
+    { echo "man $name finds '$found', not the game's page" >&2; exit 1; }
+done
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man6"/versie4_oef4.6.gz 2>&1 >/dev/null)
 if [[ -n $warnings ]]; then
   echo "$warnings" >&2
   exit 1
 fi
-echo "found by man, read without warnings"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man6"/versie4_oef4.6.gz 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" FILES "SEE ALSO"; do
+  grep -qx "$section" <<<"$page" || { echo "the manual page has no section $section" >&2; exit 1; }
+done
+for option in --help --version; do
+  grep -q -- "$option" <<<"$page" || { echo "the manual page does not name $option" >&2; exit 1; }
+done
+echo "found by man under both names, read without warnings, every section there"
 
 step "lintian"
 status=0
@@ -60,8 +78,8 @@ echo "no errors, warnings, notes or pedantic remarks"
 step "$tgz"
 tar -tzvf "$tgz"
 listing=$(tar -tzf "$tgz")
-for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/doc/versie4-oef4/README.md \
-  share/doc/versie4-oef4/LICENSE; do
+for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/man/man6/versie4-oef4.6.gz \
+  share/doc/versie4-oef4/README.md share/doc/versie4-oef4/LICENSE; do
   grep -qx "[^/]*/$f" <<<"$listing" || { echo "missing from $tgz: $f" >&2; exit 1; }
 done
 
