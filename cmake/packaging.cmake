@@ -74,6 +74,53 @@ file(CREATE_LINK ${manual_name} ${PROJECT_BINARY_DIR}/${manual_link} SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/${manual_link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
         COMPONENT docs)
 
+# The menu entry (component desktop): a .desktop file that starts the game in
+# a terminal, its icon (the SVG, and the PNG sizes the icon theme looks for,
+# drawn from that SVG by rsvg-convert), and AppStream's metainfo, whose
+# screenshot is the README's picture of the board as published on the
+# game's page (the target screenshot makes that PNG).
+set(VERSIE4_APP_ID org.example.versie4_oef4 CACHE STRING
+    "The game's id: the names of its .desktop file, icon and metainfo")
+set(VERSIE4_HOMEPAGE https://example.org/versie4_oef4 CACHE STRING
+    "The game's page; the metainfo's screenshot is board.png there")
+set(VERSIE4_RELEASE_DATE 2026-12-16)
+set(desktop ${PROJECT_SOURCE_DIR}/packaging/desktop)
+configure_file(${desktop}/game.desktop.in ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
+               @ONLY)
+configure_file(${desktop}/game.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
+install(FILES ${desktop}/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${VERSIE4_APP_ID}.svg COMPONENT desktop)
+find_program(VERSIE4_RSVG_CONVERT rsvg-convert)
+if(VERSIE4_RSVG_CONVERT)
+  set(icons)
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(folder icons/${size}x${size})
+    add_custom_command(OUTPUT ${folder}/${VERSIE4_APP_ID}.png
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                       COMMAND ${VERSIE4_RSVG_CONVERT} --width ${size} --height ${size}
+                               --output ${folder}/${VERSIE4_APP_ID}.png ${desktop}/icon.svg
+                       DEPENDS ${desktop}/icon.svg VERBATIM)
+    list(APPEND icons ${folder}/${VERSIE4_APP_ID}.png)
+    install(FILES ${PROJECT_BINARY_DIR}/${folder}/${VERSIE4_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT desktop)
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${icons})
+  add_custom_command(OUTPUT screenshot/board.png
+                     COMMAND ${CMAKE_COMMAND} -E make_directory screenshot
+                     COMMAND ${VERSIE4_RSVG_CONVERT} --output screenshot/board.png
+                             ${PROJECT_SOURCE_DIR}/doc/board.svg
+                     DEPENDS ${PROJECT_SOURCE_DIR}/doc/board.svg VERBATIM)
+  add_custom_target(screenshot DEPENDS screenshot/board.png)
+else()
+  message(STATUS "rsvg-convert (Debian's librsvg2-bin) not found: the icon goes in as SVG alone")
+endif()
+
 # The Debian package (component debian, left out of a plain install): the
 # game where Debian keeps games, stripped of what its packages leave out;
 # the copyright file in Debian's own format in place of the licence; a

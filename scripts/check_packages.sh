@@ -3,7 +3,9 @@
 # workflows and the default build:
 # - the Debian package unpacked into a scratch folder, its game played in a
 #   terminal to the complete board and the closing screen (the pictures
-#   test, run against that game), its manual page read, lintian's verdict;
+#   test, run against that game), its manual page read, its menu entry and
+#   metainfo validated (desktop-file-validate, appstreamcli), its icons
+#   measured, lintian's verdict;
 # - the .tar.gz listed;
 # - the .zip listed, unpacked, and its .exe played under Wine to the
 #   closing screen.
@@ -65,6 +67,53 @@ for option in --help --version; do
 done
 echo "found by man under both names, read without warnings, every section there"
 
+step "its menu entry, icon and metainfo"
+apps=$scratch/deb/usr/share/applications
+entries=("$apps"/*.desktop)
+entry=$(the_one "${entries[@]}")
+id=$(basename "$entry" .desktop)
+said=$(desktop-file-validate "$entry" 2>&1) || { echo "$said" >&2; exit 1; }
+[[ -z $said ]] || { echo "desktop-file-validate: $said" >&2; exit 1; }
+echo "desktop-file-validate: no errors, warnings or hints"
+# The value of a key of the menu entry, the key taken literally ([nl] and all).
+field() {
+  local line
+  while IFS= read -r line; do
+    [[ $line == "$1="* ]] && { echo "${line#"$1="}"; return; }
+  done <"$entry"
+}
+[[ $(field Terminal) == true ]] || { echo "the menu entry does not start a terminal" >&2; exit 1; }
+categories=";$(field Categories)"
+[[ $categories == *";Game;"* && $categories == *";ArcadeGame;"* ]] ||
+  { echo "the menu entry's categories: $(field Categories)" >&2; exit 1; }
+[[ -x $scratch/deb/usr/games/$(field Exec) ]] ||
+  { echo "the menu entry starts '$(field Exec)', not a program of the package" >&2; exit 1; }
+for key in Name Comment GenericName[nl] Comment[nl]; do
+  [[ -n $(field "$key") ]] || { echo "the menu entry has no $key" >&2; exit 1; }
+done
+icons=$scratch/deb/usr/share/icons/hicolor
+icon=$(field Icon)
+[[ -f $icons/scalable/apps/$icon.svg ]] || { echo "no scalable icon $icon.svg" >&2; exit 1; }
+for size in 16 22 24 32 48 64 128 256; do
+  png=$icons/${size}x$size/apps/$icon.png
+  [[ $(file -b "$png") == "PNG image data, $size x $size,"* ]] ||
+    { echo "icon ${size}x$size: $(file -b "$png" 2>&1)" >&2; exit 1; }
+done
+echo "icon $icon: SVG and PNGs of 16 to 256 pixels"
+metainfo=$scratch/deb/usr/share/metainfo/$id.metainfo.xml
+said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || { echo "$said" >&2; exit 1; }
+echo "$said"
+if grep -q '^[IWEP]: ' <<<"$said"; then
+  echo "appstreamcli has remarks" >&2
+  exit 1
+fi
+version=$(dpkg-deb --field "$deb" Version)
+for wanted in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+  "<release version=\"$version\"" "<screenshot type=\"default\">" "<binary>versie4_oef4</binary>"; do
+  grep -qF "$wanted" "$metainfo" || { echo "the metainfo lacks $wanted" >&2; exit 1; }
+done
+echo "metainfo of $id, release $version"
+
 step "lintian"
 status=0
 report=$(lintian --fail-on error,warning --info --pedantic "$deb" 2>&1) || status=$?
@@ -79,7 +128,9 @@ step "$tgz"
 tar -tzvf "$tgz"
 listing=$(tar -tzf "$tgz")
 for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/man/man6/versie4-oef4.6.gz \
-  share/doc/versie4-oef4/README.md share/doc/versie4-oef4/LICENSE; do
+  share/doc/versie4-oef4/README.md share/doc/versie4-oef4/LICENSE \
+  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
+  "share/icons/hicolor/scalable/apps/$icon.svg" "share/icons/hicolor/48x48/apps/$icon.png"; do
   grep -qx "[^/]*/$f" <<<"$listing" || { echo "missing from $tgz: $f" >&2; exit 1; }
 done
 
