@@ -47,10 +47,23 @@ endif()
 install(TARGETS versie4_oef4 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
-# Both ways: the README and the manual page, compressed as man finds it; no
-# time stamp or name in the gzip header, so that a rebuild makes the same
-# bytes.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+# Both ways: the players' README and the manual page, compressed as man
+# finds it; no time stamp or name in the gzip header, so that a rebuild
+# makes the same bytes. The README says which C library and libstdc++ the
+# game needs, as read off the game once it is linked.
+find_program(VERSIE4_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
+add_custom_command(OUTPUT packaging/README
+                   COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:versie4_oef4>
+                           -DOBJDUMP=${VERSIE4_OBJDUMP}
+                           -DTEMPLATE=${PROJECT_SOURCE_DIR}/packaging/README.in
+                           -DOUTPUT=${PROJECT_BINARY_DIR}/packaging/README
+                           -DPROJECT_VERSION=${PROJECT_VERSION}
+                           -P ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake
+                   DEPENDS versie4_oef4 ${PROJECT_SOURCE_DIR}/packaging/README.in
+                           ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake VERBATIM)
+add_custom_target(players_readme ALL DEPENDS packaging/README)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT docs)
 find_program(VERSIE4_GZIP gzip)
 set(manual ${PROJECT_SOURCE_DIR}/doc/versie4_oef4.6)
 # The page names the version in its header; the project's version is the

@@ -114,6 +114,26 @@ for wanted in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launc
 done
 echo "metainfo of $id, release $version"
 
+step "the players' README"
+# What the game needs, as the game itself says it: the newest symbol
+# versions it takes from the C library and libstdc++.
+newest() { objdump -T "$game" | grep -o "$1[0-9.]*" | sed "s/^$1//" | sort -uV | tail -1; }
+glibc=$(newest GLIBC_)
+glibcxx=$(newest GLIBCXX_)
+readme=$scratch/deb/usr/share/doc/versie4-oef4/README
+[[ ! -e $scratch/deb/usr/share/doc/versie4-oef4/README.md ]] ||
+  { echo "the developers' README is in the package" >&2; exit 1; }
+for wanted in "glibc $glibc or later" "(GLIBCXX_$glibcxx) or later" "versie4_oef4 --help" \
+  "66 columns" "31 rows" "E (up), F (right), C (down), S (left)" "arrow keys" "Escape" \
+  "Exit status" "man versie4_oef4" "Toetsen" "pijltjestoetsen"; do
+  grep -qF "$wanted" "$readme" || { echo "the README does not say: $wanted" >&2; exit 1; }
+done
+if grep -nE '\.(svg|png|jpe?g|gif)\b' "$readme"; then
+  echo "the README names a picture the package does not carry" >&2
+  exit 1
+fi
+echo "for players, in Dutch and English; needs glibc $glibc and libstdc++ with GLIBCXX_$glibcxx"
+
 step "lintian"
 status=0
 report=$(lintian --fail-on error,warning --info --pedantic "$deb" 2>&1) || status=$?
@@ -128,7 +148,7 @@ step "$tgz"
 tar -tzvf "$tgz"
 listing=$(tar -tzf "$tgz")
 for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/man/man6/versie4-oef4.6.gz \
-  share/doc/versie4-oef4/README.md share/doc/versie4-oef4/LICENSE \
+  share/doc/versie4-oef4/README share/doc/versie4-oef4/LICENSE \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$icon.svg" "share/icons/hicolor/48x48/apps/$icon.png"; do
   grep -qx "[^/]*/$f" <<<"$listing" || { echo "missing from $tgz: $f" >&2; exit 1; }
@@ -142,10 +162,36 @@ for f in versie4_oef4.exe README.txt LICENSE.txt; do
   [[ -f $scratch/zip/$folder/$f ]] || { echo "missing from $zip: $folder/$f" >&2; exit 1; }
 done
 grep -q $'\r$' "$scratch/zip/$folder/README.txt" || { echo "README.txt without CRLF line ends" >&2; exit 1; }
+for wanted in "mode con cols=80 lines=32" "66 columns by 31 rows" "Window size" "Launch size" \
+  "versie4_oef4.exe --help"; do
+  grep -qF "$wanted" "$scratch/zip/$folder/README.txt" ||
+    { echo "README.txt does not say: $wanted" >&2; exit 1; }
+done
 
 step "its .exe, played under Wine"
 # Debian's interpreter: the one that sees python3-pyte.
 PYTHONPATH=scripts /usr/bin/python3 tests/e2e/wine_game.py --prefix "$wineprefix" "$scratch/zip/$folder/versie4_oef4.exe"
+
+step "the README's steps to install from a fresh clone"
+# The commands under "from a fresh clone:", run as written in a clone of the
+# committed tree, installing into a scratch root instead of the system's.
+steps=$(awk '/from a fresh clone:$/ { on = 1; next } on && /^    / { sub(/^    /, ""); print; next }
+  on && NF { exit }' README.md)
+[[ -n $steps ]] || { echo "README.md has no steps under 'from a fresh clone:'" >&2; exit 1; }
+echo "$steps"
+git clone -q . "$scratch/clone"
+(cd "$scratch/clone" && export DESTDIR=$scratch/root && while IFS= read -r line; do
+  eval "${line#sudo }" >"$scratch/steps.log" 2>&1 || { cat "$scratch/steps.log" >&2; exit 1; }
+done <<<"$steps")
+root=$scratch/root/usr/local
+for f in bin/versie4_oef4 share/man/man6/versie4_oef4.6.gz share/man/man6/versie4-oef4.6.gz \
+  share/doc/versie4-oef4/README share/applications/"$id".desktop share/metainfo/"$id".metainfo.xml \
+  share/icons/hicolor/48x48/apps/"$icon".png; do
+  [[ -e $root/$f ]] || { echo "the README's steps did not install $f" >&2; exit 1; }
+done
+[[ $("$root"/bin/versie4_oef4 --version) == "versie4_oef4 $version" ]] ||
+  { echo "the installed game is not version $version" >&2; exit 1; }
+echo "they work as written"
 
 step "sizes"
 for f in "$deb" "$tgz" "$zip"; do printf '%8d bytes  %s\n' "$(stat -c %s "$f")" "$(basename "$f")"; done
