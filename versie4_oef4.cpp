@@ -7,10 +7,15 @@
 #include <iostream>
 
 #include "console/console.h"
+#include "opdrachtregel.h"
 #include "spel/veld.h"
 #include "spel/ventje.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+  // Arguments are answered before the console is first used: the terminal
+  // stays as it was.
+  if (argc > 1) return opdrachtregel(argc, argv);
+
   std::srand(static_cast<std::uint32_t>(std::time(nullptr)));
   set_kleur(WIT, ZWART);
   wis();

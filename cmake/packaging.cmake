@@ -47,12 +47,31 @@ endif()
 install(TARGETS versie4_oef4 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
-# Both ways: the README and the manual page, compressed as man finds it; no
-# time stamp or name in the gzip header, so that a rebuild makes the same
-# bytes.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)
+# Both ways: the players' README and the manual page, compressed as man
+# finds it; no time stamp or name in the gzip header, so that a rebuild
+# makes the same bytes. The README says which C library and libstdc++ the
+# game needs, as read off the game once it is linked.
+find_program(VERSIE4_OBJDUMP NAMES ${CMAKE_OBJDUMP} objdump REQUIRED)
+add_custom_command(OUTPUT packaging/README
+                   COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:versie4_oef4>
+                           -DOBJDUMP=${VERSIE4_OBJDUMP}
+                           -DTEMPLATE=${PROJECT_SOURCE_DIR}/packaging/README.in
+                           -DOUTPUT=${PROJECT_BINARY_DIR}/packaging/README
+                           -DPROJECT_VERSION=${PROJECT_VERSION}
+                           -P ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake
+                   DEPENDS versie4_oef4 ${PROJECT_SOURCE_DIR}/packaging/README.in
+                           ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake VERBATIM)
+add_custom_target(players_readme ALL DEPENDS packaging/README)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT docs)
 find_program(VERSIE4_GZIP gzip)
 set(manual ${PROJECT_SOURCE_DIR}/doc/versie4_oef4.6)
+# The page names the version in its header; the project's version is the
+# one that counts.
+file(STRINGS ${manual} manual_header REGEX "^\\.TH ")
+if(NOT manual_header MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/versie4_oef4.6 is not the page of version ${PROJECT_VERSION}: ${manual_header}")
+endif()
 if(VERSIE4_GZIP)
   add_custom_command(OUTPUT versie4_oef4.6.gz
                      COMMAND ${VERSIE4_GZIP} -9nc ${manual} > versie4_oef4.6.gz
@@ -61,6 +80,59 @@ if(VERSIE4_GZIP)
   set(manual ${PROJECT_BINARY_DIR}/versie4_oef4.6.gz)
 endif()
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT docs)
+# The package's name finds the page too (`man versie4-oef4`): a link beside it.
+get_filename_component(manual_name ${manual} NAME)
+string(REPLACE ${PROJECT_NAME} ${VERSIE4_PACKAGE_NAME} manual_link ${manual_name})
+file(CREATE_LINK ${manual_name} ${PROJECT_BINARY_DIR}/${manual_link} SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/${manual_link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+        COMPONENT docs)
+
+# The menu entry (component desktop): a .desktop file that starts the game in
+# a terminal, its icon (the SVG, and the PNG sizes the icon theme looks for,
+# drawn from that SVG by rsvg-convert), and AppStream's metainfo, whose
+# screenshot is the README's picture of the board as published on the
+# game's page (the target screenshot makes that PNG).
+set(VERSIE4_APP_ID org.example.versie4_oef4 CACHE STRING
+    "The game's id: the names of its .desktop file, icon and metainfo")
+set(VERSIE4_HOMEPAGE https://example.org/versie4_oef4 CACHE STRING
+    "The game's page; the metainfo's screenshot is board.png there")
+set(VERSIE4_RELEASE_DATE 2026-12-16)
+set(desktop ${PROJECT_SOURCE_DIR}/packaging/desktop)
+configure_file(${desktop}/game.desktop.in ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
+               @ONLY)
+configure_file(${desktop}/game.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT desktop)
+install(FILES ${desktop}/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${VERSIE4_APP_ID}.svg COMPONENT desktop)
+find_program(VERSIE4_RSVG_CONVERT rsvg-convert)
+if(VERSIE4_RSVG_CONVERT)
+  set(icons)
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(folder icons/${size}x${size})
+    add_custom_command(OUTPUT ${folder}/${VERSIE4_APP_ID}.png
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+                       COMMAND ${VERSIE4_RSVG_CONVERT} --width ${size} --height ${size}
+                               --output ${folder}/${VERSIE4_APP_ID}.png ${desktop}/icon.svg
+                       DEPENDS ${desktop}/icon.svg VERBATIM)
+    list(APPEND icons ${folder}/${VERSIE4_APP_ID}.png)
+    install(FILES ${PROJECT_BINARY_DIR}/${folder}/${VERSIE4_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT desktop)
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${icons})
+  add_custom_command(OUTPUT screenshot/board.png
+                     COMMAND ${CMAKE_COMMAND} -E make_directory screenshot
+                     COMMAND ${VERSIE4_RSVG_CONVERT} --output screenshot/board.png
+                             ${PROJECT_SOURCE_DIR}/doc/board.svg
+                     DEPENDS ${PROJECT_SOURCE_DIR}/doc/board.svg VERBATIM)
+  add_custom_target(screenshot DEPENDS screenshot/board.png)
+else()
+  message(STATUS "rsvg-convert (Debian's librsvg2-bin) not found: the icon goes in as SVG alone")
+endif()
 
 # The Debian package (component debian, left out of a plain install): the
 # game where Debian keeps games, stripped of what its packages leave out;
@@ -104,5 +176,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two movers walk through a framed field full of obstacles and collect
 bonuses, steered by two players from one keyboard: one with the arrow
 keys, the other with E, F, C and S. The game runs in a terminal window of
-at least 66 by 31 cells; its texts are Dutch.")
+at least 66 by 31 cells; its texts are Dutch. Start it with the command
+versie4_oef4.")
 include(CPack)

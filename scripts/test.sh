@@ -8,8 +8,10 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-d
   libvterm-dev pkg-config)
 # The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3 python3-pyte)
-# The packages: made (dpkg-shlibdeps, file), checked (lintian, man, unzip).
-packages+=(dpkg-dev file lintian man-db unzip)
+# The packages: made (dpkg-shlibdeps, file; the icon's PNGs drawn with
+# rsvg-convert), checked (lintian, man, unzip; the menu entry and the
+# metainfo by their validators).
+packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils appstream)
 # Real terminals on a virtual X server, keys typed through it; kitty draws
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)

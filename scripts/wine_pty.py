@@ -160,6 +160,10 @@ class Session:
     def send(self, data):
         os.write(self._terminal, data)
 
+    def terminal_modes(self):
+        """The terminal's settings (termios), as a test compares them before and after."""
+        return termios.tcgetattr(self._terminal)
+
     def wait(self, timeout):
         """Waits for the program to end: its exit status, or None on timeout."""
         deadline = time.monotonic() + timeout

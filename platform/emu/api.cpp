@@ -15,12 +15,14 @@ using emu::Console;
 
 emu::ScreenBuffer* output(HANDLE h, Call call) {
   Console& c = Console::instance();
+  c.in_use();
   if (h != c.output_handle() || c.fails(call)) return nullptr;
   return &c.screen();
 }
 
 std::deque<INPUT_RECORD>* input(HANDLE h, Call call) {
   Console& c = Console::instance();
+  c.in_use();
   if (h != c.input_handle() || c.fails(call)) return nullptr;
   return &c.input();
 }
@@ -166,6 +168,7 @@ void prepare_stdout() { Console::instance(); }
 
 std::int32_t clock_ms() {
   Console& c = Console::instance();
+  c.in_use();
   const std::int32_t now = c.now_ms();
   c.on_clock_read(now);
   return now;

@@ -14,7 +14,8 @@ Console& Console::instance() {
 Console::Console()
     : start_(std::chrono::steady_clock::now()),
       screen_(std::max(kDefaultWidth, kMinWidth), std::max(kDefaultHeight, kMinHeight)),
-      out_(screen_) {
+      out_(
+          screen_, [](void* self) { static_cast<Console*>(self)->in_use(); }, this) {
   // The console may be built during static initialisation, before any other
   // translation unit has set up the standard streams.
   const std::ios_base::Init streams;

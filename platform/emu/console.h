@@ -60,6 +60,20 @@ class Console {
   }
   void detach() { frontend_ = Frontend{}; }
 
+  // Has `connect` run at the program's first use of the console: its first
+  // call on a console handle, clock reading or write to std::cout. Fetching
+  // the handles is no use. A program that ends before using the console (one
+  // that only answers its command line) never connects, and the terminal
+  // behind it stays untouched.
+  void connect_on_first_use(void (*connect)()) { connect_ = connect; }
+  // Runs the connection still waiting for the first use, once.
+  void in_use() {
+    if (!connect_) return;
+    void (*connect)() = connect_;
+    connect_ = nullptr;
+    connect();
+  }
+
   // Called when the program polls input: brings in typed bytes and shows
   // the buffer; tells the frontend when the queue is empty for good.
   void on_input_poll();
@@ -100,6 +114,7 @@ class Console {
   bool input_open_ = true;
   std::int32_t input_pumped_at_ = std::numeric_limits<std::int32_t>::min();
   const Hooks* hooks_ = nullptr;
+  void (*connect_)() = nullptr;
 };
 
 }  // namespace emu

@@ -53,11 +53,13 @@ void write_processed(ScreenBuffer& b, unsigned char byte) {
 
 OutputStreambuf::int_type OutputStreambuf::overflow(int_type ch) {
   if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  before_write();
   write_processed(buffer_, static_cast<unsigned char>(traits_type::to_char_type(ch)));
   return ch;
 }
 
 std::streamsize OutputStreambuf::xsputn(const char* s, std::streamsize n) {
+  before_write();
   for (std::streamsize i = 0; i < n; ++i)
     write_processed(buffer_, static_cast<unsigned char>(s[i]));
   return n;

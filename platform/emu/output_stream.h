@@ -15,14 +15,23 @@ void write_processed(ScreenBuffer& buffer, unsigned char byte);
 
 class OutputStreambuf : public std::streambuf {
  public:
-  explicit OutputStreambuf(ScreenBuffer& buffer) : buffer_(buffer) {}
+  // `before_write`, when given, is told of every write before its bytes land.
+  explicit OutputStreambuf(ScreenBuffer& buffer, void (*before_write)(void* self) = nullptr,
+                           void* self = nullptr)
+      : buffer_(buffer), before_write_(before_write), self_(self) {}
 
  protected:
   int_type overflow(int_type ch) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
+  void before_write() {
+    if (before_write_) before_write_(self_);
+  }
+
   ScreenBuffer& buffer_;
+  void (*before_write_)(void*);
+  void* self_;
 };
 
 }  // namespace emu

@@ -1,14 +1,17 @@
-// Linked into the game alone: before main runs, the console is attached to
-// the process's terminal (standard input and output), and given back when
-// the process exits normally (a signal that ends it gives it back too; see
-// terminal.h). A last screen that could not be written is an error: one
-// line on standard error, and a status that says so.
+// Linked into the game alone: at the program's first use of the console the
+// console is attached to the process's terminal (standard input and output),
+// and given back when the process exits normally (a signal that ends it
+// gives it back too; see terminal.h). A program that ends without using the
+// console, as the game does when it only answers its command line, leaves
+// the terminal as it was. A last screen that could not be written is an
+// error: one line on standard error, and a status that says so.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "emu/console.h"
 #include "fd_output.h"
 #include "terminal.h"
 
@@ -26,12 +29,16 @@ void finish_at_exit() {
   _exit(kWriteFailedStatus);
 }
 
-int attach_to_terminal() {
+void attach_to_terminal() {
   emu::terminal::attach(0, 1);
   std::atexit(finish_at_exit);
+}
+
+int attach_at_first_use() {
+  emu::Console::instance().connect_on_first_use(attach_to_terminal);
   return 0;
 }
 
-const int attached = attach_to_terminal();
+const int attach_waiting = attach_at_first_use();
 
 }  // namespace

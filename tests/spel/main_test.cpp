@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -34,6 +35,14 @@ class MainTest : public ::testing::Test {
       std::cout << std::string(80, 'x');
     }
     set_kleur(LICHTROOD, GROEN);
+  }
+
+  static std::vector<emu::Cell> cells() {
+    const emu::ScreenBuffer& screen = emu::test::screen();
+    std::vector<emu::Cell> all;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) all.push_back(screen.cell(x, y));
+    return all;
   }
 };
 
@@ -100,7 +109,7 @@ TEST_F(MainTest, CursorStaysHiddenThroughThePauseAndIsShownAtRow26Column0) {
     if (farewell_shown()) pause.push_back(emu::test::screen().cursor());
     return now++;
   });
-  EXPECT_EQ(versie4_oef4_main(), 0);
+  EXPECT_EQ(support::run_main(), 0);
   emu::test::set_clock(nullptr);
 
   ASSERT_GE(pause.size(), 2000u);
@@ -132,7 +141,7 @@ TEST_P(EindeVanHetSpel, OnlyEscapesPressEndsTheGame) {
   zet_in_wachtrij(toetsen);
   std::int32_t now = 0;
   emu::test::set_clock([&] { return now++; });
-  EXPECT_EQ(versie4_oef4_main(), 0);
+  EXPECT_EQ(support::run_main(), 0);
   emu::test::set_clock(nullptr);
 
   INPUT_RECORD over[4];
@@ -140,6 +149,35 @@ TEST_P(EindeVanHetSpel, OnlyEscapesPressEndsTheGame) {
   ASSERT_TRUE(PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), over, 4, &n));
   ASSERT_EQ(n, 1u);
   EXPECT_EQ(over[0].Event.KeyEvent.wVirtualKeyCode, 'X');
+}
+
+// With an argument main answers it and ends without a single console call:
+// the console (and so the terminal behind it) stays as it was.
+TEST_F(MainTest, AnArgumentIsAnsweredWithoutTouchingTheConsole) {
+  scribble();
+  const std::vector<emu::Cell> before = cells();
+  zet_in_wachtrij({toets(TOETS_ESCAPE, true)});
+  int calls = 0;
+  emu::test::watch_calls([&](emu::Call) { ++calls; });
+  emu::test::set_clock([&] { return ++calls; });
+  for (const auto& [argument, status] : std::vector<std::pair<std::string, int>>{
+           {"--version", 0}, {"--help", 0}, {"-h", 0}, {"--bogus", 2}}) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(support::run_main({argument}), status) << argument;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE((status == 0 ? out : err).find("versie4_oef4"), std::string::npos) << argument;
+    EXPECT_EQ((status == 0 ? err : out), "") << argument;
+  }
+  emu::test::watch_calls(nullptr);
+  emu::test::set_clock(nullptr);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(cells() == before);
+  INPUT_RECORD wachtend[2];
+  DWORD n = 0;
+  ASSERT_TRUE(PeekConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), wachtend, 2, &n));
+  EXPECT_EQ(n, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

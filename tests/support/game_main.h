@@ -4,14 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emu/screen_buffer.h"
 #include "emu/test_hooks.h"
 
-int versie4_oef4_main();
+int versie4_oef4_main(int argc, char* argv[]);
 
 namespace support {
+
+// main as the game starts it: with its name alone, or with `args` after it.
+inline int run_main(std::vector<std::string> args = {}) {
+  std::string name = "versie4_oef4";
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return versie4_oef4_main(static_cast<int>(argv.size()) - 1, argv.data());
+}
 
 // Thrown from the clock to stop main at its first reading.
 struct FirstClockReading {};
@@ -21,7 +31,7 @@ struct FirstClockReading {};
 inline void run_until_first_wait() {
   emu::test::set_clock([]() -> std::int32_t { throw FirstClockReading{}; });
   try {
-    versie4_oef4_main();
+    run_main();
   } catch (const FirstClockReading&) {
   }
   emu::test::set_clock(nullptr);
