@@ -12,7 +12,7 @@
 namespace emu::web {
 
 struct DomKey {
-  std::uint16_t vk = 0;  // 0: not a key the console delivers
+  std::uint16_t vk = 0;   // 0: not a key the console delivers
   bool enhanced = false;  // Windows flags it ENHANCED_KEY
 };
 
