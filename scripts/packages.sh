@@ -28,3 +28,13 @@ ensure_packages() {
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
+
+# The web page's tools: Debian's Emscripten (it brings Node.js), the font the
+# page ships, npm where Node.js came without it; then the page's npm
+# packages, at the versions of web/package-lock.json.
+ensure_web_tools() {
+  local web=(emscripten nodejs fonts-dejavu-core "$@")
+  command -v npm >/dev/null 2>&1 || web+=(npm)
+  ensure_packages "${web[@]}"
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+}

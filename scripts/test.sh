@@ -16,6 +16,9 @@ packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils ap
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
 ensure_packages "${packages[@]}"
+# The web page: Emscripten and the page's npm packages, and Debian's
+# Chromium for its tests.
+ensure_web_tools chromium
 
 cmake --workflow --preset default
 # A few minutes of random play against the game's rules and memory, once.
@@ -30,6 +33,8 @@ cmake --workflow --preset package
 cmake --workflow --preset package-windows
 scripts/check_packages.sh
 cmake --workflow --preset sanitize
+# The game as a web page, its site zipped, its tests in a real browser.
+cmake --workflow --preset web
 # Every warning an error, so that none slips in unseen.
 cmake --workflow --preset werror
 # Bounded runs of every fuzz target.
