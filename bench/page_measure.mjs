@@ -1,0 +1,219 @@
+// The game's web page measured from outside, as a player's browser has it:
+// Debian's headless Chromium loads the site, the board is read back from
+// the terminal widget, keys are pressed through the browser, and the
+// kernel's counters tell the browser's processor time. The figures carry
+// the names of the terminal build's (bench/measure).
+//
+//   node bench/page_measure.mjs [--launches N] [--passes N] [--keys N] [site folder]
+import { readFileSync, readdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import {
+  GEEL, LICHTROOD, STARTS, launch, mover, openPage, readScreen, serve, waitForPlay,
+} from '../web/tests/browser.mjs';
+
+const options = { launches: 10, passes: 300, keys: 10, site: resolve('build/web/site') };
+const args = process.argv.slice(2);
+for (let i = 0; i < args.length; ++i) {
+  const a = args[i];
+  if (['--launches', '--passes', '--keys'].includes(a) && i + 1 < args.length)
+    options[a.slice(2)] = Math.max(1, Number(args[++i]));
+  else if (!a.startsWith('-')) options.site = resolve(a);
+  else {
+    console.error('usage: node bench/page_measure.mjs [--launches N] [--passes N] [--keys N] [site]');
+    process.exit(2);
+  }
+}
+
+const TICK_MS = 100;
+const line = (figure, value, goal = '') =>
+  console.log(`${figure.padEnd(36)} ${String(value).padEnd(44)} ${goal}`);
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
+const kB = (n) => (n / 1024).toFixed(1);
+
+// What the site weighs: the program (its wasm inlined, as base64), the
+// widget and the page, as sent and gzipped.
+function siteBytes(site) {
+  const file = (name) => readFileSync(join(site, name));
+  const game = file('versie4_oef4.js');
+  const wasm = Buffer.from(/base64,([A-Za-z0-9+/=]+)/.exec(game.toString())[1], 'base64');
+  const page = Buffer.concat(['index.html', 'page.js', 'page.css', 'xterm.css'].map(file));
+  const all = readdirSync(site).reduce((n, f) => n + file(f).length, 0);
+  line('wasm, kB', `${kB(wasm.length)} (gzipped ${kB(gzipSync(wasm).length)})`);
+  line('game script with its wasm, kB', `${kB(game.length)} (gzipped ${kB(gzipSync(game).length)})`);
+  line('widget script, kB', `${kB(file('xterm.js').length)} (gzipped ${kB(gzipSync(file('xterm.js')).length)})`);
+  line('page, styles, kB', `${kB(page.length)} (gzipped ${kB(gzipSync(page).length)})`);
+  line('whole site with its font, kB', kB(all));
+}
+
+// Page load (navigation start) to the complete board: both frames and every
+// item, but for one a mover's blink may cover; timed in the page itself.
+async function loadToBoard(browser, url) {
+  const { page } = await openPage(browser, url);
+  const handle = await page.waitForFunction(
+    () => {
+      const t = window.pageTerminal;
+      if (!t) return false;
+      const b = t.buffer.active;
+      const ch = (x, y) => b.getLine(y)?.getCell(x)?.getChars();
+      for (const [l, tp, r, bt] of [[5, 3, 65, 8], [10, 12, 60, 30]])
+        for (let y = tp; y <= bt; ++y)
+          for (let x = l; x <= r; ++x)
+            if ((x === l || x === r || y === tp || y === bt) && ch(x, y) !== '\u2593') return false;
+      let items = 0;
+      for (let y = 13; y < 30; ++y)
+        for (let x = 11; x < 60; ++x) {
+          const c = ch(x, y);
+          if (c === '\u2593' || c === '~' || c === '\u00a4' || c === '\u00f8') ++items;
+        }
+      return items >= 45 && performance.now();
+    },
+    null,
+    { polling: 'raf', timeout: 20000 }
+  );
+  const ms = await handle.jsonValue();
+  await page.close();
+  return ms;
+}
+
+// Records every frame the page hands the widget: when it was written, and
+// when the widget had drawn it (the animation frame after its parsing).
+async function recordFrames(page) {
+  await page.evaluate(() => {
+    const term = window.pageTerminal;
+    const write = term.write.bind(term);
+    window.benchFrames = [];
+    term.write = (data, done) => {
+      const written = performance.now();
+      write(data, () => {
+        requestAnimationFrame(() =>
+          window.benchFrames.push({ written, drawn: performance.now(), bytes: data.length })
+        );
+        if (done) done();
+      });
+    };
+    window.benchKeys = [];
+    window.addEventListener('keydown', (e) => window.benchKeys.push(e.timeStamp), true);
+  });
+}
+
+// The processor time of every process this one started (the browser and
+// all of its own), in ticks.
+function cpuTicks(pid) {
+  let ticks = 0;
+  const children = (p) => {
+    try {
+      return readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').split(' ').filter(Boolean);
+    } catch {
+      return [];
+    }
+  };
+  const walk = (p) => {
+    try {
+      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      return;
+    }
+    for (const c of children(p)) walk(c);
+  };
+  for (const c of children(pid)) walk(c);
+  return ticks;
+}
+
+// Sends a mover sideways: the side it can go, as the terminal measure does.
+async function walkSideways(page, m) {
+  const screen = await readScreen(page);
+  const at = mover(screen, m.kleur);
+  const free = (dc) => [' ', '~'].includes(screen[at.row][at.col + dc].ch);
+  const key = free(1) ? m.right : m.left;
+  await page.keyboard.down(key);
+  await page.keyboard.up(key);
+}
+
+async function main() {
+  const browser = await launch();
+  const server = await serve(options.site);
+  console.log(`measuring the page ${options.site} in ${browser.version()}\n`);
+  line('figure', 'value', 'goal');
+  siteBytes(options.site);
+
+  const loads = [];
+  for (let i = 0; i < options.launches; ++i) loads.push(await loadToBoard(browser, server.url));
+  line(
+    'page load to complete board, ms',
+    `median ${median(loads).toFixed(0)}, max ${Math.max(...loads).toFixed(0)} (${loads.length} loads)`,
+    '< 1000'
+  );
+
+  const { page } = await openPage(browser, server.url);
+  if (!(await waitForPlay(page))) throw new Error('the game did not start');
+  await recordFrames(page);
+  const movers = [
+    { kleur: GEEL, right: 'ArrowRight', left: 'ArrowLeft', stop: 'Space' },
+    { kleur: LICHTROOD, right: 'f', left: 's', stop: '3' },
+  ];
+  for (const m of movers) await walkSideways(page, m);
+  await page.waitForTimeout(500);
+  await page.evaluate(() => (window.benchFrames.length = 0));
+  const pid = process.pid;
+  const ticks0 = pid ? cpuTicks(pid) : 0;
+  const wall0 = process.hrtime.bigint();
+  while ((await page.evaluate(() => window.benchFrames.length)) < options.passes + 1)
+    await page.waitForTimeout(200);
+  const wall = Number(process.hrtime.bigint() - wall0) / 1e9;
+  const cores = pid ? (cpuTicks(pid) - ticks0) / 100 / wall : NaN;
+  const frames = (await page.evaluate(() => window.benchFrames)).slice(0, options.passes + 1);
+  const gaps = frames.slice(1).map((f, i) => f.written - frames[i].written);
+  const period = (frames.at(-1).written - frames[0].written) / gaps.length;
+  line('mean pass period, ms', `${period.toFixed(3)} (${(((period - TICK_MS) / TICK_MS) * 100).toFixed(3)} %)`, '100 +- 2 %');
+  const sd = Math.sqrt(mean(gaps.map((g) => (g - period) ** 2)));
+  line('  frame gaps, ms', `sd ${sd.toFixed(2)}, min ${Math.min(...gaps).toFixed(1)}, max ${Math.max(...gaps).toFixed(1)} (${gaps.length} gaps)`);
+  line('bytes per pass, both movers moving', `mean ${mean(frames.map((f) => f.bytes)).toFixed(1)}`, '<= 32');
+  line('processor use of the browser, cores', cores.toFixed(2), '< 1');
+
+  // Key press to changed picture: both movers stand still, so the only
+  // frame that comes is the step the key starts.
+  const latencies = [];
+  for (let i = 0; i < options.keys; ++i) {
+    for (const m of movers) {
+      await page.keyboard.down(m.stop);
+      await page.keyboard.up(m.stop);
+    }
+    await page.waitForTimeout(400);
+    const screen = await readScreen(page);
+    const at = mover(screen, GEEL);
+    const key = [' ', '~'].includes(screen[at.row][at.col + 1].ch) ? 'ArrowRight' : 'ArrowLeft';
+    await page.evaluate(() => {
+      window.benchFrames.length = 0;
+      window.benchKeys.length = 0;
+    });
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+    await page.waitForFunction(() => window.benchFrames.length > 0, null, { timeout: 2000 });
+    const [pressed, frame] = await page.evaluate(() => [window.benchKeys[0], window.benchFrames[0]]);
+    latencies.push(frame.drawn - pressed);
+  }
+  line(
+    'key press to changed picture, ms',
+    `mean ${mean(latencies).toFixed(0)}, min ${Math.min(...latencies).toFixed(0)}, max ${Math.max(...latencies).toFixed(0)}`,
+    '<= 2 passes'
+  );
+  const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  line('page script heap, kB', kB(heap));
+
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, { timeout: 10000 });
+  const status = await page.evaluate(() => document.body.dataset.exitStatus);
+  line('exit status reported by the page', status, '0');
+  await browser.close();
+  server.close();
+  if (status !== '0') process.exit(1);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
