@@ -72,6 +72,14 @@ export async function openPage(browser, url) {
     logged.push({ type: m.type(), text: m.text() });
   });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  // Every file the page asks for must come from its own folder.
+  const origin = new URL(url);
+  const folder = origin.href.slice(0, origin.href.lastIndexOf('/') + 1);
+  page.on('request', (r) => {
+    const asked = r.url();
+    if (!asked.startsWith(folder) && !asked.startsWith('data:'))
+      problems.push(`a request outside the site: ${asked}`);
+  });
   await page.goto(url);
   return { page, problems, logged };
 }

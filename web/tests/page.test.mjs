@@ -83,6 +83,28 @@ test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both mov
   await page.close();
 });
 
+test('the console is scaled to fit the window, whole and one cell per glyph', async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  for (const [width, height] of [[480, 360], [1000, 760], [1920, 1080], [700, 1200]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(200);
+    const r = await page.evaluate(() => {
+      const b = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const s = document.getElementById('status').getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, status: s.top };
+    });
+    const at = `${width} x ${height}`;
+    assert.ok(r.left >= 0 && r.right <= width + 0.5, `${at}: across ${r.left}..${r.right}`);
+    assert.ok(r.top >= 0 && r.bottom <= r.status + 0.5, `${at}: down to ${r.bottom}, text at ${r.status}`);
+    // It fills the width or the height it has.
+    assert.ok(r.right - r.left >= 0.9 * width || r.bottom - r.top >= 0.85 * r.status, `${at}: too small`);
+  }
+  assert.deepEqual(boardProblems(await readScreen(page)).problems, []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // A direction whose first cell is free, and its arrow and letter keys.
 const DIRECTIONS = [
   { d: { col: 1, row: 0 }, arrow: 'ArrowRight', letter: 'f' },
@@ -189,22 +211,29 @@ test("a held key's repeats are presses of their own, and a key held as the page 
 test('Escape: the closing screen with both scores in their colours, and status 0', async () => {
   const { page, problems } = await openPage(browser, server.url);
   assert.ok(await waitForPlay(page));
-  // The yellow mover sent at a bonus in a straight line, if it has one.
+  // Each mover sent at a bonus it can reach in a straight line, a few times.
   let screen = await readScreen(page);
   const before = countBonuses(screen);
-  const aim = aimAtBonus(screen, mover(screen, GEEL));
-  if (aim) {
-    await page.keyboard.down(aim.o.arrow);
-    await page.keyboard.up(aim.o.arrow);
-    await waitFor(page, (s) => s[aim.target.row][aim.target.col].ch !== TILDE, 5000);
-  }
-  await page.keyboard.down('Space');
-  await page.keyboard.up('Space');
-  await page.keyboard.down('3');
-  await page.keyboard.up('3');
-  await page.waitForTimeout(400);
+  const movers = [
+    { kleur: GEEL, key: (o) => o.arrow, stop: 'Space' },
+    { kleur: LICHTROOD, key: (o) => o.letter, stop: '3' },
+  ];
+  let aimed = 0;
+  for (let round = 0; round < 3; ++round)
+    for (const m of movers) {
+      const at = mover(await readScreen(page), m.kleur);
+      const aim = at && aimAtBonus(await readScreen(page), at);
+      if (!aim) continue;
+      ++aimed;
+      await page.keyboard.down(m.key(aim.o));
+      await page.keyboard.up(m.key(aim.o));
+      await waitFor(page, (s) => s[aim.target.row][aim.target.col].ch !== TILDE, 5000);
+      await page.keyboard.down(m.stop);
+      await page.keyboard.up(m.stop);
+      await page.waitForTimeout(300);
+    }
   const gone = before - countBonuses(await readScreen(page));
-  if (aim) assert.ok(gone >= 1, 'the yellow mover sent at a bonus collected none');
+  if (aimed > 0) assert.ok(gone >= 1, 'the movers sent at bonuses collected none');
 
   await page.keyboard.down('Escape');
   await page.keyboard.up('Escape');
