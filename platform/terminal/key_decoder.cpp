@@ -2,8 +2,9 @@
 
 #include <iterator>
 
-#include "keyboard_protocol.h"
+#include "emu/key_record.h"
 #include "emu/virtual_keys.h"
+#include "keyboard_protocol.h"
 
 namespace emu {
 namespace {
@@ -79,17 +80,6 @@ DWORD control_key_state(unsigned mods, bool enhanced) {
   if (mods & kNumLock) state |= NUMLOCK_ON;
   if (enhanced) state |= ENHANCED_KEY;
   return state;
-}
-
-INPUT_RECORD key_record(bool down, std::uint16_t vk, char ch, DWORD state) {
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
-  r.Event.KeyEvent.wRepeatCount = 1;
-  r.Event.KeyEvent.wVirtualKeyCode = vk;
-  r.Event.KeyEvent.uChar.UnicodeChar = static_cast<unsigned char>(ch);
-  r.Event.KeyEvent.dwControlKeyState = state;
-  return r;
 }
 
 std::int32_t elapsed(std::int32_t since, std::int32_t now) {

@@ -3,23 +3,9 @@
 #include <algorithm>
 
 #include "dom_keys.h"
+#include "emu/key_record.h"
 
 namespace emu::web {
-namespace {
-
-INPUT_RECORD key_record(bool down, std::uint16_t vk, char ch, DWORD state) {
-  INPUT_RECORD r{};
-  r.EventType = KEY_EVENT;
-  r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
-  r.Event.KeyEvent.wRepeatCount = 1;
-  r.Event.KeyEvent.wVirtualKeyCode = vk;
-  r.Event.KeyEvent.uChar.UnicodeChar = static_cast<unsigned char>(ch);
-  r.Event.KeyEvent.dwControlKeyState = state;
-  return r;
-}
-
-}  // namespace
-
 bool WebKeyboard::held(std::string_view code) const {
   return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.code == code; });
 }

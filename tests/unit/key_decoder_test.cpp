@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/key_codes.h"
+
 namespace {
 
 using emu::KeyDecoder;
@@ -21,16 +23,7 @@ constexpr int kBack = 8, kTab = 9, kClear = 12, kReturn = 13, kShift = 16, kCtrl
               kCloseBracket = 221, kQuote = 222, kBacktick = 192;
 
 // Each record as the toolkit reads it: +code pressed, -code released.
-std::vector<int> codes(const Records& records) {
-  std::vector<int> out;
-  for (const INPUT_RECORD& r : records) {
-    EXPECT_EQ(r.EventType, KEY_EVENT);
-    EXPECT_EQ(r.Event.KeyEvent.wRepeatCount, 1);
-    const int vk = r.Event.KeyEvent.wVirtualKeyCode;
-    out.push_back(r.Event.KeyEvent.bKeyDown ? vk : -vk);
-  }
-  return out;
-}
+constexpr auto codes = key_codes;
 
 std::vector<int> tap(int vk) { return {vk, -vk}; }
 std::vector<int> with(int modifier, std::vector<int> inner) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_codes.h"
 #include "web/dom_keys.h"
 
 namespace {
@@ -125,16 +126,7 @@ KeyEvent event(const char* code, bool down, const char* key = "") {
 }
 
 // Each record as the toolkit reads it: +code pressed, -code released.
-std::vector<int> codes(const Records& records) {
-  std::vector<int> out;
-  for (const INPUT_RECORD& r : records) {
-    EXPECT_EQ(r.EventType, KEY_EVENT);
-    EXPECT_EQ(r.Event.KeyEvent.wRepeatCount, 1);
-    const int vk = r.Event.KeyEvent.wVirtualKeyCode;
-    out.push_back(r.Event.KeyEvent.bKeyDown ? vk : -vk);
-  }
-  return out;
-}
+constexpr auto codes = key_codes;
 
 TEST(WebKeyboard, AHeldKeyIsItsPressesAndOneRelease) {
   WebKeyboard keyboard;
