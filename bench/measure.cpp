@@ -52,23 +52,8 @@ constexpr auto kFrameGap = 20ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Pos {
-  int col = -1;
-  int row = -1;
-  friend bool operator==(Pos a, Pos b) { return a.col == b.col && a.row == b.row; }
-  friend bool operator!=(Pos a, Pos b) { return !(a == b); }
-};
-
-// Where a mover of this colour shows inside the play field.
-Pos find_mover(const e2e::TerminalScreen& s, int fg) {
-  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row) {
-    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
-      const e2e::Cell c = s.cell(col, row);
-      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == fg) return Pos{col, row};
-    }
-  }
-  return Pos{};
-}
+using e2e::game::find_mover;
+using e2e::game::Place;
 
 // Both frames and all 45 items, but for one a mover's blink may cover.
 bool board_complete(const e2e::TerminalScreen& s) {
@@ -76,7 +61,7 @@ bool board_complete(const e2e::TerminalScreen& s) {
     return false;
   const int items = e2e::game::count_inside(s, kSpeelveld, kBlok) +
                     e2e::game::count_inside(s, kSpeelveld, kTilde);
-  return items + (find_mover(s, e2e::game::kGeel).col >= 0 ? 1 : 0) >= kItems;
+  return items + (find_mover(s, e2e::game::kGeel) ? 1 : 0) >= kItems;
 }
 
 // One number from a /proc file of the process: the value after `key`.
@@ -100,8 +85,8 @@ long long run_delay_ns(pid_t pid) {
 struct Frame {
   Clock::time_point at;
   std::size_t bytes = 0;
-  Pos geel;
-  Pos rood;
+  std::optional<Place> geel;
+  std::optional<Place> rood;
 };
 
 // The program in its terminal, every byte it writes timed as it is read.
@@ -246,8 +231,8 @@ bool measure_board(Run& run, StartUp& start) {
 // `passes` passes, once the blinks are over.
 bool measure_walking(const Options& o, Run& run, Walking& w) {
   const auto still = [&] {
-    return Clock::now() - run.frames().back().at > 300ms && run.frames().back().geel.col >= 0 &&
-           run.frames().back().rood.col >= 0;
+    return Clock::now() - run.frames().back().at > 300ms && run.frames().back().geel &&
+           run.frames().back().rood;
   };
   if (!run.wait_until(still, 5s)) {
     std::cerr << "the movers never stood still after their blinks\n";
@@ -275,8 +260,7 @@ bool measure_walking(const Options& o, Run& run, Walking& w) {
     const double gap = ms(f[i].at - f[i - 1].at);
     w.passes += std::max(1LL, std::llround(gap / kTickMs));
     ++w.gaps[std::llround(gap)];
-    if (f[i].geel != f[i - 1].geel && f[i].rood != f[i - 1].rood && f[i].geel.col >= 0 &&
-        f[i].rood.col >= 0) {
+    if (f[i].geel != f[i - 1].geel && f[i].rood != f[i - 1].rood && f[i].geel && f[i].rood) {
       ++w.both;
       w.both_bytes += f[i].bytes;
       w.most = std::max(w.most, f[i].bytes);
@@ -296,12 +280,12 @@ void measure_keys(const Options& o, Run& run, Keys& keys) {
     run.run_for(std::chrono::milliseconds(random() % 100));
     const auto typed = Clock::now();
     const std::size_t seen = run.frames().size();
-    const Pos before = run.frames().back().geel;
+    const std::optional<Place> before = run.frames().back().geel;
     run.type(walking ? e2e::keys::kSpace : e2e::keys::kRight);
     const auto changed = [&] {
       const std::vector<Frame>& fs = run.frames();
       if (fs.size() <= seen || !run.quiet()) return false;
-      const Pos prev = fs.size() - 1 > seen ? fs[fs.size() - 2].geel : before;
+      const std::optional<Place> prev = fs.size() - 1 > seen ? fs[fs.size() - 2].geel : before;
       return walking ? fs.back().geel == prev : fs.back().geel != prev;
     };
     if (run.wait_until(changed, 1s)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/probe_codes.h"
 #include "harness/pty_session.h"
 
 namespace e2e {
@@ -65,13 +66,6 @@ std::vector<Typed> legacy_keys() {
   // A lone Escape last: the probe ends on its release.
   t.push_back({"\033", tap(27)});
   return t;
-}
-
-std::vector<int> read_codes(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<int> codes;
-  for (int code; in >> code;) codes.push_back(code);
-  return codes;
 }
 
 class KeysProbe : public ::testing::Test {

@@ -17,6 +17,7 @@
 
 #include "e2e/x_terminal.h"
 #include "harness/game_screen.h"
+#include "harness/probe_codes.h"
 #include "harness/terminal_screen.h"
 
 namespace e2e {
@@ -120,13 +121,6 @@ const std::vector<KeyRow> kXtermRows = {
     {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}},
     {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
-
-std::vector<int> read_codes(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<int> codes;
-  for (int code; in >> code;) codes.push_back(code);
-  return codes;
-}
 
 std::string show(const std::vector<int>& codes, std::size_t from = 0) {
   std::string out;
@@ -258,24 +252,6 @@ Shown read_screen(const XTerminal& t) {
   return shown;
 }
 
-struct Cel {
-  int col = 0, row = 0;
-  friend bool operator==(const Cel& a, const Cel& b) { return a.col == b.col && a.row == b.row; }
-};
-
-std::ostream& operator<<(std::ostream& o, const Cel& c) {
-  return o << "(" << c.col << ", " << c.row << ")";
-}
-
-std::optional<Cel> mover_on(const TerminalScreen& screen, int kleur) {
-  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row)
-    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
-      const Cell c = screen.cell(col, row);
-      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == kleur) return Cel{col, row};
-    }
-  return std::nullopt;
-}
-
 struct Richting {
   const char* key;
   int dx, dy;
@@ -292,19 +268,19 @@ const Besturing kVentje1{
     kGeel, {{"Up", 0, -1}, {"Right", 1, 0}, {"Down", 0, 1}, {"Left", -1, 0}}, "space"};
 const Besturing kVentje2{kLichtrood, {{"e", 0, -1}, {"f", 1, 0}, {"c", 0, 1}, {"s", -1, 0}}, "3"};
 
-Cel ahead(const Cel& from, const Richting& r, int k) {
+Place ahead(const Place& from, const Richting& r, int k) {
   return {from.col + k * r.dx, from.row + k * r.dy};
 }
 
 // The free cells from `from` in a direction, up to the first wall.
-int free_run(const TerminalScreen& screen, const Cel& from, const Richting& r) {
+int free_run(const TerminalScreen& screen, const Place& from, const Richting& r) {
   int k = 0;
   while (screen.cell(ahead(from, r, k + 1).col, ahead(from, r, k + 1).row).text != kBlok) ++k;
   return k;
 }
 
 // How far along the run a cell is, or nothing when it is off it.
-std::optional<int> along(const Cel& from, const Richting& r, int run, const Cel& at) {
+std::optional<int> along(const Place& from, const Richting& r, int run, const Place& at) {
   for (int k = 0; k <= run; ++k)
     if (ahead(from, r, k) == at) return k;
   return std::nullopt;
@@ -312,9 +288,9 @@ std::optional<int> along(const Cel& from, const Richting& r, int run, const Cel&
 
 // Steers a mover along its longest free run that keeps clear of `other`,
 // and stops it there; the bonuses it took on the way.
-int steer(XTerminal& t, const Besturing& b, const Cel& other) {
+int steer(XTerminal& t, const Besturing& b, const Place& other) {
   const Shown before = read_screen(t);
-  const std::optional<Cel> start = mover_on(*before.screen, b.kleur);
+  const std::optional<Place> start = find_mover(*before.screen, b.kleur);
   if (!start) {
     ADD_FAILURE() << "no mover in colour " << b.kleur << "\n" << before.screen->dump();
     return 0;
@@ -330,7 +306,7 @@ int steer(XTerminal& t, const Besturing& b, const Cel& other) {
   }
   if (run < 0) run = 0;  // every way out passes the other mover: it is not steered
 
-  std::vector<Cel> bonussen;
+  std::vector<Place> bonussen;
   for (int k = 1; k <= run; ++k)
     if (before.screen->cell(ahead(*start, best, k).col, ahead(*start, best, k).row).text == kTilde)
       bonussen.push_back(ahead(*start, best, k));
@@ -343,7 +319,7 @@ int steer(XTerminal& t, const Besturing& b, const Cel& other) {
   wait_for(
       [&] {
         const Shown now = read_screen(t);
-        const std::optional<Cel> at = mover_on(*now.screen, b.kleur);
+        const std::optional<Place> at = find_mover(*now.screen, b.kleur);
         const std::optional<int> k = at ? along(*start, best, run, *at) : std::nullopt;
         if (at) seen << " " << *at;
         if (!k) {
@@ -364,18 +340,18 @@ int steer(XTerminal& t, const Besturing& b, const Cel& other) {
   const Shown first = read_screen(t);
   pause(500ms);
   const Shown second = read_screen(t);
-  const std::optional<Cel> at = mover_on(*second.screen, b.kleur);
-  EXPECT_EQ(mover_on(*first.screen, b.kleur), at) << "does not stand still";
+  const std::optional<Place> at = find_mover(*second.screen, b.kleur);
+  EXPECT_EQ(find_mover(*first.screen, b.kleur), at) << "does not stand still";
   if (!at) return 0;
   EXPECT_TRUE(along(*start, best, run, *at).has_value()) << *at << "\n" << second.screen->dump();
   for (int k = 0; k <= furthest; ++k) {
-    const Cel c = ahead(*start, best, k);
+    const Place c = ahead(*start, best, k);
     if (!(c == *at)) {
       EXPECT_EQ(second.screen->cell(c.col, c.row).text, kBlank) << c;
     }
   }
   int taken = 0;
-  for (const Cel& c : bonussen) taken += second.screen->cell(c.col, c.row).text != kTilde;
+  for (const Place& c : bonussen) taken += second.screen->cell(c.col, c.row).text != kTilde;
   return taken;
 }
 
@@ -451,9 +427,9 @@ TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
   EXPECT_TRUE(problems.empty()) << problems.size() << " things wrong, the first:\n"
                                 << first_of(problems) << screen.dump();
 
-  const Cel start2{kStarts[1].col, kStarts[1].row};
+  const Place start2{kStarts[1].col, kStarts[1].row};
   const int score1 = steer(t, kVentje1, start2);
-  const std::optional<Cel> at1 = mover_on(*read_screen(t).screen, kGeel);
+  const std::optional<Place> at1 = find_mover(*read_screen(t).screen, kGeel);
   ASSERT_TRUE(at1.has_value());
   const int score2 = steer(t, kVentje2, *at1);
 

@@ -21,33 +21,11 @@ using namespace game;
 
 const std::string kScoreTekst = "aantal gesprokkelde bonussen bedraagt ";
 
-struct Cel {
-  int col, row;
-  friend bool operator<(const Cel& a, const Cel& b) {
-    return std::make_pair(a.row, a.col) < std::make_pair(b.row, b.col);
-  }
-  friend bool operator==(const Cel& a, const Cel& b) { return a.col == b.col && a.row == b.row; }
-};
-
-std::ostream& operator<<(std::ostream& o, const Cel& c) {
-  return o << "(" << c.col << ", " << c.row << ")";
-}
-
-// Where a mover of this colour shows, if it does.
-std::optional<Cel> mover(const TerminalScreen& screen, int kleur) {
-  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row)
-    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
-      const Cell c = screen.cell(col, row);
-      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == kleur) return Cel{col, row};
-    }
-  return std::nullopt;
-}
-
-std::set<Cel> walls(const TerminalScreen& screen) {
-  std::set<Cel> w;
+std::set<Place> walls(const TerminalScreen& screen) {
+  std::set<Place> w;
   for (int row = kSpeelveld.top; row <= kSpeelveld.bottom; ++row)
     for (int col = kSpeelveld.left; col <= kSpeelveld.right; ++col)
-      if (screen.cell(col, row).text == kBlok) w.insert(Cel{col, row});
+      if (screen.cell(col, row).text == kBlok) w.insert(Place{col, row});
   return w;
 }
 
@@ -104,7 +82,7 @@ void expect_terminal_given_back(PtySession& s) {
 
 TEST(Spel, EscapeDuringTheBlinksEndsTheGameBeforeAnyPass) {
   PtySession s(GAME_BINARY, kCols, kRows);
-  ASSERT_TRUE(s.wait_until([&] { return mover(s.screen(), kGeel).has_value(); }))
+  ASSERT_TRUE(s.wait_until([&] { return find_mover(s.screen(), kGeel).has_value(); }))
       << s.screen().dump();
   s.type(keys::kEscape);
 
@@ -114,8 +92,8 @@ TEST(Spel, EscapeDuringTheBlinksEndsTheGameBeforeAnyPass) {
       [&] {
         if (closing_shown(s.screen())) return true;
         for (const Start& start : kStarts) {
-          const std::optional<Cel> at = mover(s.screen(), start.kleur);
-          if (at && !(*at == Cel{start.col, start.row})) moved.push_back(s.screen().dump());
+          const std::optional<Place> at = find_mover(s.screen(), start.kleur);
+          if (at && !(*at == Place{start.col, start.row})) moved.push_back(s.screen().dump());
         }
         return false;
       },
@@ -136,19 +114,19 @@ TEST(Spel, EscapeDuringTheBlinksEndsTheGameBeforeAnyPass) {
 // at a wall, standing still between two.
 class Walk {
  public:
-  Walk(std::set<Cel> walls, Cel start, Cel direction)
+  Walk(std::set<Place> walls, Place start, Place direction)
       : walls_(std::move(walls)), path_{start}, d_(direction) {
     for (int i = 0; i < 400; ++i) {
-      Cel p = path_.back();
-      if (wall(p, d_)) d_ = Cel{-d_.col, -d_.row};
-      if (wall(p, d_)) d_ = Cel{0, 0};
-      path_.push_back(Cel{p.col + d_.col, p.row + d_.row});
+      Place p = path_.back();
+      if (wall(p, d_)) d_ = Place{-d_.col, -d_.row};
+      if (wall(p, d_)) d_ = Place{0, 0};
+      path_.push_back(Place{p.col + d_.col, p.row + d_.row});
     }
   }
 
   // A position seen on the screen must be the next one on the path or one
   // a little further on (a frame may be missed); never a wall.
-  bool follow(Cel seen, std::string& why) {
+  bool follow(Place seen, std::string& why) {
     if (walls_.count(seen)) {
       why = "on a wall cell";
       return false;
@@ -165,14 +143,16 @@ class Walk {
     return false;
   }
   std::size_t steps() const { return steps_; }
-  Cel where() const { return path_[at_]; }
+  Place where() const { return path_[at_]; }
 
  private:
-  bool wall(Cel p, Cel d) const { return walls_.count(Cel{p.col + d.col, p.row + d.row}) > 0; }
+  bool wall(Place p, Place d) const {
+    return walls_.count(Place{p.col + d.col, p.row + d.row}) > 0;
+  }
 
-  std::set<Cel> walls_;
-  std::vector<Cel> path_;
-  Cel d_;
+  std::set<Place> walls_;
+  std::vector<Place> path_;
+  Place d_;
   std::size_t at_ = 0;
   std::size_t steps_ = 0;
 };
@@ -186,18 +166,18 @@ struct Keys {
 };
 
 // A direction whose first cell is free, so that the walk goes somewhere.
-std::pair<const char*, Cel> free_direction(const std::set<Cel>& w, Cel from, const Keys& k) {
-  const std::pair<const char*, Cel> options[] = {
+std::pair<const char*, Place> free_direction(const std::set<Place>& w, Place from, const Keys& k) {
+  const std::pair<const char*, Place> options[] = {
       {k.right, {1, 0}}, {k.down, {0, 1}}, {k.left, {-1, 0}}, {k.up, {0, -1}}};
   for (const auto& o : options)
-    if (!w.count(Cel{from.col + o.second.col, from.row + o.second.row})) return o;
+    if (!w.count(Place{from.col + o.second.col, from.row + o.second.row})) return o;
   return options[0];
 }
 
 TEST(Spel, ArrowsAndLettersSteerEachMoverAlongTheWallsReadOffTheScreen) {
   PtySession s(GAME_BINARY, kCols, kRows);
   ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
-  const std::set<Cel> w = walls(s.screen());
+  const std::set<Place> w = walls(s.screen());
 
   struct Mover {
     int kleur;
@@ -206,7 +186,7 @@ TEST(Spel, ArrowsAndLettersSteerEachMoverAlongTheWallsReadOffTheScreen) {
                 {kLichtrood, {"e", "f", "c", "s", "3"}}};
 
   for (const Mover& m : movers) {
-    const std::optional<Cel> start = mover(s.screen(), m.kleur);
+    const std::optional<Place> start = find_mover(s.screen(), m.kleur);
     ASSERT_TRUE(start) << s.screen().dump();
     const auto [key, direction] = free_direction(w, *start, m.keys);
     Walk walk(w, *start, direction);
@@ -215,7 +195,7 @@ TEST(Spel, ArrowsAndLettersSteerEachMoverAlongTheWallsReadOffTheScreen) {
     bool ok = true;
     s.wait_until(
         [&] {
-          const std::optional<Cel> at = mover(s.screen(), m.kleur);
+          const std::optional<Place> at = find_mover(s.screen(), m.kleur);
           if (at && !walk.follow(*at, why)) ok = false;
           return !ok || walk.steps() >= 25;
         },
@@ -226,10 +206,10 @@ TEST(Spel, ArrowsAndLettersSteerEachMoverAlongTheWallsReadOffTheScreen) {
     // The stand-still key stops it where it is.
     s.type(m.keys.stop);
     s.run_for(600ms);
-    const std::optional<Cel> stopped = mover(s.screen(), m.kleur);
+    const std::optional<Place> stopped = find_mover(s.screen(), m.kleur);
     s.run_for(600ms);
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(mover(s.screen(), m.kleur), stopped) << s.screen().dump();
+    EXPECT_EQ(find_mover(s.screen(), m.kleur), stopped) << s.screen().dump();
   }
 
   s.type(keys::kEscape);
@@ -241,17 +221,17 @@ TEST(Spel, ArrowsAndLettersSteerEachMoverAlongTheWallsReadOffTheScreen) {
 // and the key that sends the mover to it.
 struct Aim {
   const char* key;
-  Cel target;
+  Place target;
 };
 
-std::optional<Aim> aim_at_bonus(const TerminalScreen& screen, Cel from, const Keys& k) {
-  const std::pair<const char*, Cel> options[] = {
+std::optional<Aim> aim_at_bonus(const TerminalScreen& screen, Place from, const Keys& k) {
+  const std::pair<const char*, Place> options[] = {
       {k.right, {1, 0}}, {k.down, {0, 1}}, {k.left, {-1, 0}}, {k.up, {0, -1}}};
   std::optional<Aim> best;
   int best_distance = 21;
   for (const auto& [key, d] : options) {
     for (int n = 1; n < best_distance; ++n) {
-      const Cel c{from.col + n * d.col, from.row + n * d.row};
+      const Place c{from.col + n * d.col, from.row + n * d.row};
       const std::string text = screen.cell(c.col, c.row).text;
       if (text == kBlok) break;
       if (text == kTilde) {
@@ -280,7 +260,7 @@ TEST(Spel, ScoresAreTheBonusesThatDisappearedFromTheField) {
   int aimed = 0;
   for (int round = 0; round < 3; ++round)
     for (const auto& m : movers) {
-      const std::optional<Cel> at = mover(s.screen(), m.kleur);
+      const std::optional<Place> at = find_mover(s.screen(), m.kleur);
       if (!at) continue;
       const std::optional<Aim> aim = aim_at_bonus(s.screen(), *at, m.keys);
       if (!aim) continue;

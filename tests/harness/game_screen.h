@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,33 @@ struct Box {
 constexpr Box kLegende{5, 3, 65, 8};
 constexpr Box kSpeelveld{10, 12, 60, 30};
 
+// A cell of the screen, by its column and row; ordered row by row.
+struct Place {
+  int col = 0, row = 0;
+  friend bool operator==(Place a, Place b) { return a.col == b.col && a.row == b.row; }
+  friend bool operator!=(Place a, Place b) { return !(a == b); }
+  friend bool operator<(Place a, Place b) { return a.row != b.row ? a.row < b.row : a.col < b.col; }
+};
+
+inline std::ostream& operator<<(std::ostream& o, Place p) {
+  return o << "(" << p.col << ", " << p.row << ")";
+}
+
 // A mover's start cell (absolute) and the colour it is drawn in.
 struct Start {
   int col, row, kleur;
 };
 const std::vector<Start> kStarts = {{11, 13, kGeel}, {20, 22, kLichtrood}};
+
+// Where the mover of this colour shows in the field, if it does.
+inline std::optional<Place> find_mover(const TerminalScreen& screen, int kleur) {
+  for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row)
+    for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
+      const Cell c = screen.cell(col, row);
+      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == kleur) return Place{col, row};
+    }
+  return std::nullopt;
+}
 
 inline int count_inside(const TerminalScreen& screen, const Box& box, const std::string& glyph) {
   int n = 0;
