@@ -38,3 +38,14 @@ ensure_web_tools() {
   ensure_packages "${web[@]}"
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 }
+
+# The major version of the clang that is installed, or of the one apt-get
+# would install; the default when neither can be told.
+clang_major() {
+  local version
+  version=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n1)
+  if [[ -z $version ]] && command -v apt-cache >/dev/null 2>&1; then
+    version=$(apt-cache depends clang 2>/dev/null | sed -n 's/.*Depends: clang-\([0-9]*\)$/\1/p' | head -n1)
+  fi
+  echo "${version:-$1}"
+}

@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev pkg-config)
+# clang's libFuzzer and sanitizer runtimes come apart from clang, in the
+# package of its major version: Debian 12's clang is 14.
+packages=(cmake ninja-build g++ clang "libclang-rt-$(clang_major 14)-dev" libgtest-dev libgmock-dev
+  libbenchmark-dev libvterm-dev pkg-config)
 # The Windows build, its tests run under Wine (64-bit alone: no i386 needed).
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3 python3-pyte)
 # The packages: made (dpkg-shlibdeps, file; the icon's PNGs drawn with
