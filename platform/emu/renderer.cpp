@@ -54,9 +54,9 @@ void Renderer::render(const ScreenBuffer& buffer, int cols, int rows, std::strin
     reset(buffer, cols, rows, width, height);
     plan_first_frame(buffer);
   }
-  out += best_.bytes;
-  apply(best_);
-  place_cursor(buffer, pen_, out);
+  out += frame_.best.bytes;
+  apply(frame_.best);
+  place_cursor(buffer, known_.pen, out);
 }
 
 void Renderer::reset(const ScreenBuffer& buffer, int cols, int rows, int width, int height) {
@@ -65,59 +65,64 @@ void Renderer::reset(const ScreenBuffer& buffer, int cols, int rows, int width, 
   width_ = width;
   height_ = height;
   const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  shown_.assign(cells, kBlack);
-  seen_.assign(cells, Cell{});
-  drawn_.assign(cells, 0);
-  drawn_look_.assign(cells, kBlack);
-  stamp_ = 0;
-  pen_ = Pen{};
+  known_.shown.assign(cells, kBlack);
+  known_.seen.assign(cells, Cell{});
+  frame_.drawn.assign(cells, 0);
+  frame_.drawn_look.assign(cells, kBlack);
+  frame_.stamp = 0;
+  known_.pen = Pen{};
   valid_ = true;
-  row_versions_.resize(static_cast<std::size_t>(height_));
+  known_.row_versions.resize(static_cast<std::size_t>(height_));
   for (int y = 0; y < height_; ++y) {
-    std::copy_n(&buffer.cell(0, y), width_, &seen_[at(0, y)]);
-    row_versions_[static_cast<std::size_t>(y)] = buffer.row_version(y);
+    std::copy_n(&buffer.cell(0, y), width_, &known_.seen[at(0, y)]);
+    known_.row_versions[static_cast<std::size_t>(y)] = buffer.row_version(y);
   }
 }
 
 void Renderer::plan_first_frame(const ScreenBuffer& buffer) {
   // Nothing is known of the terminal; the frame starts with a clear.
   find_all(buffer);
-  draw(all_, true, best_);
-  if (group_by_colour(all_, std::nullopt, grouped_)) keep_if_shorter(grouped_, true);
+  draw(frame_.all, true, frame_.best);
+  if (group_by_colour(frame_.all, std::nullopt, frame_.grouped))
+    keep_if_shorter(frame_.grouped, true);
 }
 
 void Renderer::plan_changes(const ScreenBuffer& buffer) {
   find_changes(buffer);
-  if (changes_.empty()) {
-    best_.clear = false;
-    best_.bytes.clear();
-    best_.pen = pen_;
+  if (frame_.changes.empty()) {
+    frame_.best.covers = &frame_.changes;
+    frame_.best.clear = false;
+    frame_.best.bytes.clear();
+    frame_.best.pen = known_.pen;
     return;
   }
-  draw(changes_, false, best_);
+  draw(frame_.changes, false, frame_.best);
   // Drawn colour by colour, starting with the terminal's current one,
   // alternating colours cost one code less each time.
-  const std::optional<std::uint8_t> lead = group_by_colour(changes_, pen_.fg, grouped_);
+  const std::optional<std::uint8_t> lead =
+      group_by_colour(frame_.changes, known_.pen.fg, frame_.grouped);
   if (lead) {
-    keep_if_shorter(grouped_, false);
-    if (lead == pen_.fg && group_by_colour(changes_, std::nullopt, grouped_, lead))
-      keep_if_shorter(grouped_, false);
+    keep_if_shorter(frame_.grouped, false);
+    if (lead == known_.pen.fg &&
+        group_by_colour(frame_.changes, std::nullopt, frame_.grouped, lead))
+      keep_if_shorter(frame_.grouped, false);
   }
-  if (best_.bytes.size() > kOtherWaysWorthTrying) {
+  if (frame_.best.bytes.size() > kOtherWaysWorthTrying) {
     find_all(buffer);
-    keep_if_shorter(all_, true);
-    if (group_by_colour(all_, pen_.fg, grouped_)) keep_if_shorter(grouped_, true);
+    keep_if_shorter(frame_.all, true);
+    if (group_by_colour(frame_.all, known_.pen.fg, frame_.grouped))
+      keep_if_shorter(frame_.grouped, true);
   }
 }
 
 void Renderer::find_changes(const ScreenBuffer& buffer) {
-  changes_.clear();
+  frame_.changes.clear();
   for (int y = 0; y < height_; ++y) {
-    std::uint64_t& version = row_versions_[static_cast<std::size_t>(y)];
+    std::uint64_t& version = known_.row_versions[static_cast<std::size_t>(y)];
     if (buffer.row_version(y) == version) continue;
     version = buffer.row_version(y);
     const Cell* row = &buffer.cell(0, y);
-    Cell* seen = &seen_[at(0, y)];
+    Cell* seen = &known_.seen[at(0, y)];
     // Most of a changed row is as it was: passed over eight cells at a time
     // (a difference between the bytes that pad a cell only costs a closer
     // look).
@@ -129,21 +134,22 @@ void Renderer::find_changes(const ScreenBuffer& buffer) {
         if (row[i] == seen[i]) continue;
         seen[i] = row[i];
         const Look look = look_of(row[i]);
-        if (look != shown_[at(i, y)])
-          changes_.push_back(Change{i, y, look, static_cast<std::uint8_t>(row[i].attr & 0x0F)});
+        if (look != known_.shown[at(i, y)])
+          frame_.changes.push_back(
+              Change{i, y, look, static_cast<std::uint8_t>(row[i].attr & 0x0F)});
       }
     }
   }
 }
 
 void Renderer::find_all(const ScreenBuffer& buffer) {
-  all_.clear();
+  frame_.all.clear();
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       const Cell& cell = buffer.cell(x, y);
       const Look look = look_of(cell);
       if (look != kBlack)
-        all_.push_back(Change{x, y, look, static_cast<std::uint8_t>(cell.attr & 0x0F)});
+        frame_.all.push_back(Change{x, y, look, static_cast<std::uint8_t>(cell.attr & 0x0F)});
     }
   }
 }
@@ -192,15 +198,22 @@ std::optional<std::uint8_t> Renderer::group_by_colour(const Changes& in,
   return colours[0];
 }
 
+void Renderer::next_stamp() {
+  if (++frame_.stamp != 0) return;
+  // Wrapped round: no cell may keep a stamp that could come again.
+  std::fill(frame_.drawn.begin(), frame_.drawn.end(), 0);
+  frame_.stamp = 1;
+}
+
 void Renderer::draw(const Changes& changes, bool clear, Plan& p) {
-  if (++stamp_ == 0) {
-    std::fill(drawn_.begin(), drawn_.end(), 0);
-    stamp_ = 1;
-  }
-  clearing_ = clear;
+  next_stamp();
+  frame_.clearing = clear;
   p.clear = clear;
+  // A clearing plan draws every cell that is not blank on black, any other
+  // the cells that changed: in some order, but those and no others.
+  p.covers = clear ? &frame_.all : &frame_.changes;
   p.bytes.clear();
-  p.pen = pen_;
+  p.pen = known_.pen;
   if (clear) {
     if (!p.pen.bg) {
       // Nothing known of the terminal's attributes or cursor: all reset.
@@ -220,30 +233,24 @@ void Renderer::draw(const Changes& changes, bool clear, Plan& p) {
     move_to(c.x, c.y, p.pen, p.bytes);
     put(c.look, c.x, p.pen, p.bytes);
     const std::size_t i = at(c.x, c.y);
-    drawn_[i] = stamp_;
-    drawn_look_[i] = c.look;
+    frame_.drawn[i] = frame_.stamp;
+    frame_.drawn_look[i] = c.look;
   }
 }
 
 void Renderer::keep_if_shorter(const Changes& changes, bool clear) {
-  draw(changes, clear, other_);
-  if (other_.bytes.size() < best_.bytes.size()) std::swap(best_, other_);
+  draw(changes, clear, frame_.other);
+  if (frame_.other.bytes.size() < frame_.best.bytes.size()) std::swap(frame_.best, frame_.other);
 }
 
 void Renderer::apply(const Plan& plan) {
-  if (plan.clear) {
-    std::fill(shown_.begin(), shown_.end(), kBlack);
-    for (const Change& c : all_) shown_[at(c.x, c.y)] = c.look;
-  } else {
-    for (const Change& c : changes_) shown_[at(c.x, c.y)] = c.look;
-  }
-  pen_ = plan.pen;
-  // From here on the cells show what shown_ says.
-  clearing_ = false;
-  if (++stamp_ == 0) {
-    std::fill(drawn_.begin(), drawn_.end(), 0);
-    stamp_ = 1;
-  }
+  if (plan.clear) std::fill(known_.shown.begin(), known_.shown.end(), kBlack);
+  if (plan.covers)
+    for (const Change& c : *plan.covers) known_.shown[at(c.x, c.y)] = c.look;
+  known_.pen = plan.pen;
+  // From here on the cells show what known_.shown says.
+  frame_.clearing = false;
+  next_stamp();
 }
 
 void Renderer::move_to(int x, int y, Pen& pen, std::string& out) const {

@@ -83,7 +83,9 @@ class Renderer {
   // One way to draw the frame: the changes in some order, onto what the
   // terminal shows or onto a cleared screen.
   struct Plan {
-    const Changes* changes = nullptr;
+    // The cells it draws, whatever their order: every cell not blank on
+    // black for a plan that clears, else the cells that changed.
+    const Changes* covers = nullptr;
     bool clear = false;
     std::string bytes;
     Pen pen;
@@ -92,7 +94,7 @@ class Renderer {
   // A frame with nothing known of the terminal: forget what was shown.
   void reset(const ScreenBuffer& buffer, int cols, int rows, int width, int height);
   // The ways to draw the first frame, and the changes since the last one;
-  // the shortest is left in best_.
+  // the shortest is left in frame_.best.
   void plan_first_frame(const ScreenBuffer& buffer);
   void plan_changes(const ScreenBuffer& buffer);
 
@@ -109,15 +111,19 @@ class Renderer {
       std::optional<std::uint8_t> unless_first = std::nullopt);
 
   void draw(const Changes& changes, bool clear, Plan& plan);
-  // Draws another way into other_, and keeps it as best_ if it is shorter.
+  // Draws another way into frame_.other, and keeps it as frame_.best if it
+  // is shorter.
   void keep_if_shorter(const Changes& changes, bool clear);
+  // What the terminal shows once the plan is sent.
   void apply(const Plan& plan);
+  // A stamp no cell carries yet.
+  void next_stamp();
 
   // How the cell looks at this point of the plan being drawn.
   Look showing(int x, int y) const {
     const std::size_t i = at(x, y);
-    if (drawn_[i] == stamp_) return drawn_look_[i];
-    return clearing_ ? kBlack : shown_[i];
+    if (frame_.drawn[i] == frame_.stamp) return frame_.drawn_look[i];
+    return frame_.clearing ? kBlack : known_.shown[i];
   }
   // Moves the pen to (x, y) the cheapest way: chosen, then written.
   void move_to(int x, int y, Pen& pen, std::string& out) const;
@@ -142,21 +148,32 @@ class Renderer {
   int rows_ = 0;
   int width_ = 0;  // the part of the buffer in view
   int height_ = 0;
-  std::vector<Look> shown_;                  // what the terminal shows, row by row
-  std::vector<Cell> seen_;                   // the buffer's cells when they were last sent
-  std::vector<std::uint64_t> row_versions_;  // and its rows' versions then
-  Pen pen_;
 
-  Plan best_;
-  Plan other_;
-  Changes changes_;
-  Changes grouped_;
-  Changes all_;
-  // Cells drawn by the plan being drawn carry its stamp, with their look.
-  std::vector<std::uint32_t> drawn_;
-  std::vector<Look> drawn_look_;
-  std::uint32_t stamp_ = 0;
-  bool clearing_ = false;
+  // What the terminal shows, as the frames sent tell it: kept from one
+  // frame to the next, forgotten when the terminal is invalidated.
+  struct Known {
+    std::vector<Look> shown;                  // what the terminal shows, row by row
+    std::vector<Cell> seen;                   // the buffer's cells when they were last sent
+    std::vector<std::uint64_t> row_versions;  // and its rows' versions then
+    Pen pen;
+  };
+  Known known_;
+
+  // The work of one frame: the cells to draw and the ways tried to draw
+  // them; kept from frame to frame only so that their memory is.
+  struct Scratch {
+    Plan best;
+    Plan other;
+    Changes changes;
+    Changes grouped;
+    Changes all;
+    // Cells drawn by the plan being drawn carry its stamp, with their look.
+    std::vector<std::uint32_t> drawn;
+    std::vector<Look> drawn_look;
+    std::uint32_t stamp = 0;
+    bool clearing = false;
+  };
+  Scratch frame_;
 };
 
 }  // namespace emu
