@@ -16,14 +16,14 @@ using emu::Console;
 emu::ScreenBuffer* output(HANDLE h, Call call) {
   Console& c = Console::instance();
   c.in_use();
-  if (h != c.output_handle() || c.fails(call)) return nullptr;
+  if (h != c.output_handle() || c.before_call(call)) return nullptr;
   return &c.screen();
 }
 
 std::deque<INPUT_RECORD>* input(HANDLE h, Call call) {
   Console& c = Console::instance();
   c.in_use();
-  if (h != c.input_handle() || c.fails(call)) return nullptr;
+  if (h != c.input_handle() || c.before_call(call)) return nullptr;
   return &c.input();
 }
 

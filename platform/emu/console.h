@@ -96,8 +96,11 @@ class Console {
 
   // Test binaries install their mock here; the game leaves it null.
   void install(const Hooks* hooks) { hooks_ = hooks; }
-  // True when a test has made this call of `call` fail.
-  bool fails(Call call) const { return hooks_ != nullptr && hooks_->fails(hooks_->self, call); }
+  // Tells a test's hooks of the call about to be made; true when the test
+  // has made this one fail.
+  bool before_call(Call call) const {
+    return hooks_ != nullptr && hooks_->before_call(hooks_->self, call);
+  }
 
  private:
   Console();

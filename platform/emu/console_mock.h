@@ -1,6 +1,7 @@
 // The mock behind the console's hooks: failures injected per call, a clock
-// a test drives, and a watcher told of each call. Header-only and included by test binaries alone
-// (through test_hooks.h), so none of it is linked into the game.
+// a test drives, and a watcher told of each call. Header-only and included
+// by test binaries alone (through test_hooks.h), so none of it is linked
+// into the game.
 #pragma once
 
 #include <algorithm>
@@ -42,7 +43,7 @@ class ConsoleMock {
     Console::instance().install(&hooks_);
   }
 
-  static bool fails(void* self, Call call) {
+  static bool before_call(void* self, Call call) {
     auto* mock = static_cast<ConsoleMock*>(self);
     if (mock->watcher_) mock->watcher_(call);
     int& after = mock->fail_after_[static_cast<int>(call)];
@@ -59,7 +60,7 @@ class ConsoleMock {
   int fail_after_[static_cast<int>(Call::Count)];
   std::function<std::int32_t()> clock_;
   std::function<void(Call)> watcher_;
-  Hooks hooks_{this, &ConsoleMock::fails, &ConsoleMock::clock};
+  Hooks hooks_{this, &ConsoleMock::before_call, &ConsoleMock::clock};
 };
 
 }  // namespace emu::test

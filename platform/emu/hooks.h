@@ -29,8 +29,9 @@ enum class Call {
 // know nothing of what stands behind them.
 struct Hooks {
   void* self = nullptr;
-  // True when this call of `call` is to fail.
-  bool (*fails)(void* self, Call call) = nullptr;
+  // Told of each console call before it is made (a test may watch them);
+  // true when this one is to fail.
+  bool (*before_call)(void* self, Call call) = nullptr;
   // Sets `now` and gives true while the clock is replaced.
   bool (*clock)(void* self, std::int32_t& now) = nullptr;
 };

@@ -25,8 +25,7 @@ void put_and_advance(ScreenBuffer& b, unsigned char byte) {
   }
 }
 
-}  // namespace
-
+// Writes one byte at the cursor as the console's processed output does.
 void write_processed(ScreenBuffer& b, unsigned char byte) {
   switch (byte) {
     case '\a':
@@ -50,6 +49,8 @@ void write_processed(ScreenBuffer& b, unsigned char byte) {
       break;
   }
 }
+
+}  // namespace
 
 OutputStreambuf::int_type OutputStreambuf::overflow(int_type ch) {
   if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);

@@ -10,9 +10,6 @@
 
 namespace emu {
 
-// Writes one byte at the cursor as the console's processed output does.
-void write_processed(ScreenBuffer& buffer, unsigned char byte);
-
 class OutputStreambuf : public std::streambuf {
  public:
   // `before_write`, when given, is told of every write before its bytes land.
