@@ -2,6 +2,7 @@
 // run on the emulated console and on a real one.
 #include <iostream>
 #include <ostream>
+#include <string>
 
 #include "support/console_fixture.h"
 
@@ -204,41 +205,44 @@ class WisFaalt : public ConsoleTest {
   }
 };
 
-TEST_F(WisFaalt, FirstInfoReadFailing_NothingChanges) {
-  emu::test::fail_call(emu::Call::GetConsoleScreenBufferInfo, 0);
+// wis stops at the first of its calls that fails: what is done stays done,
+// nothing after it happens. The mark at (5, 5) shows the character fill,
+// the home cell's colour the attribute fill; the cursor never moves home.
+struct WisFout {
+  const char* name;
+  emu::Call call;
+  int after;  // successful calls of it before the one that fails
+  emu::Cell mark;
+  WORD home_attr;
+};
+
+void PrintTo(const WisFout& f, std::ostream* os) { *os << f.name; }
+
+const WisFout kWisFouten[] = {
+    {"FirstInfoRead", emu::Call::GetConsoleScreenBufferInfo, 0, {'#', ROOD}, WIT},
+    {"CharacterFill", emu::Call::FillConsoleOutputCharacterA, 0, {'#', ROOD}, WIT},
+    {"SecondInfoRead", emu::Call::GetConsoleScreenBufferInfo, 1, {' ', ROOD}, WIT},
+    {"AttributeFill", emu::Call::FillConsoleOutputAttribute, 0, {' ', ROOD}, WIT},
+    {"FinalMove",
+     emu::Call::SetConsoleCursorPosition,
+     0,
+     {' ', GEEL + 16 * BLAUW},
+     GEEL + 16 * BLAUW},
+};
+
+class WisFaaltBij : public WisFaalt, public ::testing::WithParamInterface<WisFout> {};
+
+TEST_P(WisFaaltBij, StopsThereAndLeavesTheRest) {
+  const WisFout& f = GetParam();
+  emu::test::fail_call(f.call, f.after);
   wis();
-  EXPECT_EQ(cel(5, 5), (emu::Cell{'#', ROOD}));
+  EXPECT_EQ(cel(5, 5), f.mark);
+  EXPECT_EQ(cel(0, 0).attr, f.home_attr);
   cursor_is(9, 2);
 }
 
-TEST_F(WisFaalt, CharacterFillFailing_AttributesAndCursorUntouched) {
-  emu::test::fail_call(emu::Call::FillConsoleOutputCharacterA, 0);
-  wis();
-  EXPECT_EQ(cel(5, 5), (emu::Cell{'#', ROOD}));
-  EXPECT_EQ(cel(0, 0).attr, WIT);
-  cursor_is(9, 2);
-}
-
-TEST_F(WisFaalt, SecondInfoReadFailing_CharactersBlankAttributesAndCursorUntouched) {
-  emu::test::fail_call(emu::Call::GetConsoleScreenBufferInfo, 1);
-  wis();
-  EXPECT_EQ(cel(5, 5), (emu::Cell{' ', ROOD}));
-  cursor_is(9, 2);
-}
-
-TEST_F(WisFaalt, AttributeFillFailing_CursorNotMoved) {
-  emu::test::fail_call(emu::Call::FillConsoleOutputAttribute, 0);
-  wis();
-  EXPECT_EQ(cel(5, 5), (emu::Cell{' ', ROOD}));
-  cursor_is(9, 2);
-}
-
-TEST_F(WisFaalt, OnlyTheFinalMoveFailing_ScreenClearedAnyway) {
-  emu::test::fail_call(emu::Call::SetConsoleCursorPosition, 0);
-  wis();
-  EXPECT_EQ(cel(5, 5), (emu::Cell{' ', GEEL + 16 * BLAUW}));
-  cursor_is(9, 2);
-}
+INSTANTIATE_TEST_SUITE_P(Calls, WisFaaltBij, ::testing::ValuesIn(kWisFouten),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WisFaalt, ClearsRowsBelowTheWindowToo) {
   emu::test::reset_console(70, 300);
