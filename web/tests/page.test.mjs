@@ -252,6 +252,9 @@ test('Escape: the closing screen with both scores in their colours, and status 0
   assert.equal(await exitStatus(page), 0);
   assert.match(await page.textContent('#status'), /opnieuw te spelen/);
   assert.ok(await page.isVisible('#opnieuw-knop'));
+  // Enter plays again: a new board, both movers at their start.
+  await page.keyboard.press('Enter');
+  assert.ok(await waitForPlay(page), dump(await readScreen(page)));
   assert.deepEqual(problems, []);
   await page.close();
 });
