@@ -473,8 +473,7 @@ class Tally:
     """Per seed: the calls compared in its last run, the calls left out and
     the rule for each, the accepted differences of the last run."""
 
-    def __init__(self, calls):
-        self.calls = calls
+    def __init__(self):
         self.compared = 0
         self.left_out = {}  # rule: calls
         self.seeds_left_out = {}  # rule: seeds with a call left out by it
@@ -552,7 +551,7 @@ def main():
 
     consoles = Consoles(args)
     seeds = seeds_of(args.seeds)
-    tally, unexplained = Tally(args.calls), []
+    tally, unexplained = Tally(), []
     started = time.monotonic()
     for b in range(0, len(seeds), args.batch):
         batch = seeds[b : b + args.batch]

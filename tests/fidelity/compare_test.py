@@ -228,7 +228,7 @@ class FakeConsoles:
 
 class Reruns(unittest.TestCase):
     def test_a_seed_runs_again_without_each_parting_call_until_it_runs_to_its_end(self):
-        consoles, tally = FakeConsoles(), compare.Tally(10)
+        consoles, tally = FakeConsoles(), compare.Tally()
         self.assertEqual(compare.run_seeds(consoles, [1, 2], 10, tally), [])
         self.assertEqual(consoles.jobs, [["1", "2"], ["1:0-1,3-9"], ["1:0-1,3-4,6-9"]])
         self.assertEqual(tally.compared, 18)
@@ -238,7 +238,7 @@ class Reruns(unittest.TestCase):
         self.assertEqual(tally.reruns, 2)
 
     def test_a_difference_after_a_parting_is_found_in_the_rerun(self):
-        consoles, tally = FakeConsoles(unexplained=True), compare.Tally(10)
+        consoles, tally = FakeConsoles(unexplained=True), compare.Tally()
         unexplained = compare.run_seeds(consoles, [1, 2], 10, tally)
         self.assertEqual([(seed, kept) for seed, kept, _ in unexplained],
                          [(1, [0, 1, 3, 4, 6, 7, 8, 9])])
