@@ -577,7 +577,8 @@ def main():
         if diff:
             print(f"  ours: {diff[1]}\n  Wine: {diff[2]}")
     for seed, kept, (i, o, w) in unexplained[args.shrink :]:
-        print(f"\nseed {job_of(seed, kept, args.calls)}: first difference at report line {i}\n  ours: {o}\n  Wine: {w}")
+        job = job_of(seed, kept, args.calls)
+        print(f"\nseed {job}: first difference at report line {i}\n  ours: {o}\n  Wine: {w}")
 
     print(
         f"\n{len(seeds)} seeds ({seeds[0]}-{seeds[-1]}) of {os.path.basename(args.native)},"
