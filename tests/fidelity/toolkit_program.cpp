@@ -52,6 +52,7 @@ struct Step {
   Op op = Op::BufferInfo;
   int x = 0, y = 0;                   // a cell, or foreground and background
   std::string bytes;                  // Teken, Tekst
+  bool c_string = false;              // Tekst: as a C string, or as a std::string
   int number = 0;                     // Getal
   std::vector<INPUT_RECORD> records;  // Toetsen
 };
@@ -203,10 +204,11 @@ std::vector<Step> generate(std::uint64_t seed, Size size, int count) {
       s.bytes.push_back(rng.percent(80) ? pick_byte(rng) : static_cast<char>(rng.below(256)));
     } else if (r < 64) {
       s.op = Op::Tekst;
+      s.c_string = rng.percent(50);
       const int n = rng.between(1, 40);
       for (int j = 0; j < n; ++j) {
         char c = pick_byte(rng);
-        s.bytes.push_back(c == '\0' ? 'x' : c);  // a C string ends at its first 0
+        s.bytes.push_back(s.c_string && c == '\0' ? 'x' : c);  // a C string ends at its first 0
       }
     } else if (r < 67) {
       s.op = Op::Getal;
@@ -264,7 +266,10 @@ class Program : public fidelity::Console {
         write(r, i, "bytes", s.bytes);
         break;
       case Op::Tekst:
-        std::cout << s.bytes.c_str();
+        if (s.c_string)
+          std::cout << s.bytes.c_str();
+        else
+          std::cout << s.bytes;
         std::cout.flush();
         write(r, i, "string", s.bytes);
         break;
