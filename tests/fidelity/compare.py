@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Runs the same programs of random console calls on the emulated console and
-on Wine's, and compares what each call returned and handed back, and the
-whole buffer at the end.
+"""Runs the same random programs on the emulated console and on Wine's, and
+compares what each call returned and handed back, and the whole buffer at
+the end. The programs are of raw console calls (call_program) or of the
+toolkit's own functions (toolkit_program); both report alike.
 
   compare.py --native PROGRAM --wine PROGRAM.exe [--prefix DIR]
              [--seeds FIRST-LAST] [--batch N] [--calls N] [--shrink N]
 
 Every difference must be one of the rows of differences.md, the table of the
 known ways in which the two consoles differ and why ours is right; a rule
-here accepts each row's difference, and nothing else is accepted. For each
-seed with a difference that no row explains, the first differing call is
-reported with the calls before it, cut down to the fewest calls that still
-differ in that call. Exit status 0 when every difference is explained.
+here accepts each row's difference, and nothing else is accepted. Where an
+accepted difference leaves the consoles apart, the seed runs again without
+the call that parted them, until it runs to its last call with the consoles
+alike: every other call is compared. For each seed with a difference that
+no row explains, the first differing call is reported with the calls before
+it, cut down to the fewest calls that still differ in that call. Exit status
+0 when every difference is explained.
 """
 
 import argparse
@@ -35,6 +39,7 @@ TABLE = os.path.join(HERE, "differences.md")
 # describes. Rules are named by the row's first column.
 
 _CALL = re.compile(r"^(\d+) (\w+)\((.*?)\) = (\d+)(.*)$")
+_NUMBER = re.compile(r"^(\d+) ")
 SIZE = [80, 31]  # set from the native program's report before any comparison
 
 # What a rule says of a pair of lines: not this row's difference; this row's
@@ -82,6 +87,8 @@ def _fill_outside(ours, wine, _history):
 
 _ROW = re.compile(r"^row (\d+):((?: [0-9a-f]{2}/[0-9a-f]{4}\*\d+)*)$")
 _ATTRIBUTE_SET = re.compile(r"^\d+ SetConsoleTextAttribute\(([0-9a-f]{4})\) = 1$")
+_KLEUR_SET = re.compile(r"^\d+ set_kleur\((-?\d+),(-?\d+)\)$")
+_COLOUR_READ = re.compile(r"^(\d+ get_(voorgrond|achtergrond)kleur\(\{?-?\d+,-?\d+\}?\)) = (\d+)$")
 WINE_SCROLL_FILL = "0007"
 
 
@@ -93,6 +100,21 @@ def _cells(runs):
     return cells
 
 
+def _attributes_set(history):
+    """The attributes the job made current: by the raw call, or by set_kleur
+    (foreground + 16 * background, as the console's 16 bits)."""
+    attributes = {m.group(1) for m in map(_ATTRIBUTE_SET.match, history) if m}
+    for m in map(_KLEUR_SET.match, history):
+        if m:
+            attributes.add(f"{(int(m.group(1)) + 16 * int(m.group(2))) & 0xFFFF:04x}")
+    return attributes
+
+
+def _colour_of(attribute, kind):
+    value = int(attribute, 16)
+    return value & 15 if kind == "voorgrond" else (value >> 4) & 15
+
+
 def _scroll_fill(ours, wine, history):
     """Rows that scrolled in: ours fills them with the current attribute,
     Wine with the attribute its buffer was made with. Seen wherever
@@ -100,9 +122,16 @@ def _scroll_fill(ours, wine, history):
     state, after output that scrolled, alike in everything but attributes
     that are Wine's fill on its side and, on ours, one that this job set as
     the current attribute."""
-    attributes = {m.group(1) for m in map(_ATTRIBUTE_SET.match, history) if m}
+    attributes = _attributes_set(history)
     if not attributes or "scrolled" not in _cursor_events(history):
         return NO
+    o, w = _COLOUR_READ.match(ours), _COLOUR_READ.match(wine)
+    if o and w and o.group(1) == w.group(1):
+        # A colour the toolkit read back from a cell.
+        kind, wine_colour = o.group(2), int(w.group(3))
+        if wine_colour != _colour_of(WINE_SCROLL_FILL, kind):
+            return NO
+        return SAME if any(_colour_of(a, kind) == int(o.group(3)) for a in attributes) else NO
     o, w = _parts(ours), _parts(wine)
     if o and w and o[1] == w[1] == "ReadConsoleOutputAttribute" and o[:4] == w[:4]:
         ours_rest, wine_rest = o[4].split(), w[4].split()
@@ -126,8 +155,12 @@ def _scroll_fill(ours, wine, history):
     return SAME
 
 
-_WRITE = re.compile(r"^\d+ WriteStdout\((?:bytes|string) ([0-9a-f]*)\) good=1$")
+_WRITE = re.compile(r"^(\d+) WriteStdout\((?:bytes|string|number|endl) ([0-9a-f]*)\) good=1$")
 _MOVE = re.compile(r"^\d+ SetConsoleCursorPosition\((-?\d+),(-?\d+)\) = 1$")
+# The toolkit's moves report no result: one to a cell of the buffer is made,
+# one outside it fails as the raw call does. wis() ends at the top left.
+_GA_NAAR = re.compile(r"^\d+ ga_naar\(\{?(-?\d+),(-?\d+)\}?\)$")
+_WIS = re.compile(r"^\d+ wis\(\)$")
 _INFO = re.compile(r"^\d+ GetConsoleScreenBufferInfo = 1 size=\d+,\d+ cursor=(\d+),(\d+) ")
 _AFTER_WRAP = {0x08, 0x0A, 0x0D}  # backspace, line feed, carriage return
 
@@ -138,6 +171,12 @@ def _cursor_events(history):
     carriage return followed a wrap at the end of a row with nothing between
     that moved the cursor. Moves and buffer reports set the cursor; writes
     move it as our console does."""
+    return _cursor_walk(history)[0]
+
+
+def _cursor_walk(history):
+    """_cursor_events, and the number of the call whose write waited after
+    a wrap (None if none did)."""
     width, height = SIZE
     x = y = 0
     wrapped = False
@@ -151,16 +190,23 @@ def _cursor_events(history):
 
     for line in history:
         m = _MOVE.match(line) or _INFO.match(line)
+        if not m:
+            m = _GA_NAAR.match(line)
+            if m and not (0 <= int(m.group(1)) < width and 0 <= int(m.group(2)) < height):
+                continue
         if m:
             x, y, wrapped = int(m.group(1)), int(m.group(2)), False
+            continue
+        if _WIS.match(line):
+            x, y, wrapped = 0, 0, False
             continue
         m = _WRITE.match(line)
         if not m:
             continue
-        for byte in bytes.fromhex(m.group(1)):
+        for byte in bytes.fromhex(m.group(2)):
             if byte in _AFTER_WRAP and wrapped:
                 events.add("wrap-waited")
-                return events
+                return events, int(m.group(1))
             if byte == 0x07:
                 continue
             if byte == 0x08:
@@ -177,7 +223,7 @@ def _cursor_events(history):
                 wrapped = x == 0
                 continue
             wrapped = False
-    return events
+    return events, None
 
 
 def _wrap_pending(_ours, _wine, history):
@@ -188,7 +234,17 @@ def _wrap_pending(_ours, _wine, history):
     return DIVERGED if "wrap-waited" in _cursor_events(history) else NO
 
 
-_INPUT_WRITE = re.compile(r"^\d+ WriteConsoleInputA\((.*)\) = 1 ")
+_INPUT_WRITE = re.compile(r"^(\d+) WriteConsoleInputA\((.*)\) = 1 ")
+_CTRL_C = re.compile(r"type=1 down=\d+ repeat=\d+ vk=\d+ scan=\d+ char=03 ")
+
+
+def _ctrl_c_written(history):
+    """The number of the first call that wrote a Ctrl+C record, or None."""
+    for line in history:
+        m = _INPUT_WRITE.match(line)
+        if m and _CTRL_C.search(m.group(2)):
+            return int(m.group(1))
+    return None
 
 
 def _ctrl_c(_ours, _wine, history):
@@ -196,11 +252,7 @@ def _ctrl_c(_ours, _wine, history):
     queues it as any other; Wine takes it as Ctrl+C and leaves it out of the
     queue (let go of; pressed, it ends the program, so the programs never
     write that). The queues differ from there on."""
-    for line in history:
-        m = _INPUT_WRITE.match(line)
-        if m and re.search(r"type=1 down=\d+ repeat=\d+ vk=\d+ scan=\d+ char=03 ", m.group(1)):
-            return DIVERGED
-    return NO
+    return NO if _ctrl_c_written(history) is None else DIVERGED
 
 
 RULES = {
@@ -210,6 +262,20 @@ RULES = {
     "wrap-pending": _wrap_pending,
     "ctrl-c": _ctrl_c,
 }
+
+
+def parting_call(rule, ours, history):
+    """The number of the call that parted the consoles, for a rule that said
+    DIVERGED of the line ours after history: the fill itself, the write
+    that went on after a wrap, the write of the Ctrl+C record."""
+    if rule == "fill-outside":
+        m = _NUMBER.match(ours)
+        return int(m.group(1)) if m else None
+    if rule == "wrap-pending":
+        return _cursor_walk(history)[1]
+    if rule == "ctrl-c":
+        return _ctrl_c_written(history)
+    return None
 
 
 def table_rules(path=TABLE):
@@ -315,9 +381,11 @@ class Consoles:
 
 
 def compare(ours, wine):
-    """(accepted rule names, first unexplained (index, ours, wine) or None).
-    A difference that leaves the consoles' cells apart ends the comparison:
-    the last accepted name is then followed by None."""
+    """(accepted rule names, first unexplained (index, ours, wine) or None,
+    parting (rule, call number) or None). A difference that leaves the
+    consoles apart ends the comparison with the call that parted them; the
+    seed is then to run again without it. One whose parting call cannot be
+    told is unexplained."""
     accepted = []
     for i in range(max(len(ours), len(wine))):
         o = ours[i] if i < len(ours) else "<nothing>"
@@ -330,12 +398,14 @@ def compare(ours, wine):
             if verdict is not NO:
                 break
         if verdict is NO:
-            return accepted, (i, o, w)
-        accepted.append(rule)
+            return accepted, (i, o, w), None
         if verdict == DIVERGED:
-            accepted.append(None)
-            break
-    return accepted, None
+            call = parting_call(rule, o, ours[:i])
+            if call is None:
+                return accepted, (i, o, w), None
+            return accepted, None, (rule, call)
+        accepted.append(rule)
+    return accepted, None, None
 
 
 def call_of(line):
@@ -356,11 +426,11 @@ def keep_text(indices):
     return ",".join(parts)
 
 
-def shrink(consoles, seed, calls, signature):
-    """The fewest calls of the seed's sequence that still differ in the same
-    call (or in the end state): delta debugging, each round's candidates run
-    together in one start of each console."""
-    keep = list(range(calls if signature is None else signature[0] + 1))
+def shrink(consoles, seed, kept, signature):
+    """The fewest of the kept calls of the seed's sequence that still differ
+    in the same call (or in the end state): delta debugging, each round's
+    candidates run together in one start of each console."""
+    keep = [k for k in kept if signature is None or k <= signature[0]]
 
     def same(diff):
         if diff is None:
@@ -382,7 +452,8 @@ def shrink(consoles, seed, calls, signature):
             jobs = [f"{seed}:{keep_text(c)}" for c in candidates]
             ours, wine = consoles.run(jobs)
             for job, c in zip(jobs, candidates):
-                if same(compare(ours[job], wine[job])[1]):
+                _, diff, parted = compare(ours[job], wine[job])
+                if parted is None and same(diff):
                     found = c
                     break
         if found is not None:
@@ -392,6 +463,72 @@ def shrink(consoles, seed, calls, signature):
         else:
             chunks = min(len(keep), chunks * 2)
     return keep
+
+
+def job_of(seed, keep, calls):
+    return str(seed) if len(keep) == calls else f"{seed}:{keep_text(keep)}"
+
+
+class Tally:
+    """Per seed: the calls compared in its last run, the calls left out and
+    the rule for each, the accepted differences of the last run."""
+
+    def __init__(self):
+        self.compared = 0
+        self.left_out = {}  # rule: calls
+        self.seeds_left_out = {}  # rule: seeds with a call left out by it
+        self.accepted = {}  # rule: differences accepted with the consoles still alike
+        self.reruns = 0
+
+    def seed(self, accepted, left_out, compared):
+        self.compared += compared
+        for rule in accepted:
+            self.accepted[rule] = self.accepted.get(rule, 0) + 1
+        for rule in left_out:
+            self.left_out[rule] = self.left_out.get(rule, 0) + 1
+        for rule in set(left_out):
+            self.seeds_left_out[rule] = self.seeds_left_out.get(rule, 0) + 1
+
+    def text(self):
+        def counts(d):
+            return ", ".join(f"{k} {v}" for k, v in sorted(d.items())) or "none"
+
+        left = sum(self.left_out.values())
+        return (
+            f"{self.compared} calls compared, {left} left out"
+            f" ({counts(self.left_out)}; seeds with a call left out: {counts(self.seeds_left_out)});"
+            f" accepted with the consoles alike: {counts(self.accepted)}; {self.reruns} reruns"
+        )
+
+
+def run_seeds(consoles, seeds, calls, tally):
+    """Runs the seeds to their last call: a seed whose consoles part at an
+    accepted difference runs again without the call that parted them, all
+    such seeds together in one start of each console. The seeds with an
+    unexplained difference, as (seed, kept calls, difference)."""
+    keeps = {s: list(range(calls)) for s in seeds}
+    left_out = {s: [] for s in seeds}
+    pending, unexplained = list(seeds), []
+    while pending:
+        jobs = [job_of(s, keeps[s], calls) for s in pending]
+        ours, wine = consoles.run(jobs)
+        again = []
+        for seed, job in zip(pending, jobs):
+            accepted, diff, parted = compare(ours[job], wine[job])
+            if diff:
+                unexplained.append((seed, keeps[seed], diff))
+            elif parted:
+                rule, call = parted
+                if call not in keeps[seed]:
+                    sys.exit(f"seed {job}: {rule} names call {call}, which did not run")
+                keeps[seed].remove(call)
+                left_out[seed].append(rule)
+                again.append(seed)
+            else:
+                tally.seed(accepted, left_out[seed], len(keeps[seed]))
+        tally.reruns += len(again)
+        pending = again
+    return unexplained
 
 
 def seeds_of(text):
@@ -414,41 +551,39 @@ def main():
 
     consoles = Consoles(args)
     seeds = seeds_of(args.seeds)
-    accepted, unexplained, cut = {}, [], 0
+    tally, unexplained = Tally(), []
+    started = time.monotonic()
     for b in range(0, len(seeds), args.batch):
-        jobs = [str(s) for s in seeds[b : b + args.batch]]
-        ours, wine = consoles.run(jobs)
-        for job in jobs:
-            hits, diff = compare(ours[job], wine[job])
-            for h in hits:
-                if h is None:
-                    cut += 1
-                else:
-                    accepted[h] = accepted.get(h, 0) + 1
-            if diff:
-                unexplained.append((int(job), diff))
-        print(f"seeds {jobs[0]}-{jobs[-1]}: {len(unexplained)} unexplained so far", flush=True)
+        batch = seeds[b : b + args.batch]
+        unexplained += run_seeds(consoles, batch, args.calls, tally)
+        done = b + len(batch)
+        left = (time.monotonic() - started) / done * (len(seeds) - done)
+        print(
+            f"seeds {batch[0]}-{batch[-1]}: {done} of {len(seeds)} done,"
+            f" {len(unexplained)} unexplained so far, about {left / 60:.0f} min left",
+            flush=True,
+        )
 
-    for seed, (i, o, w) in unexplained[: args.shrink]:
+    for seed, kept, (i, o, w) in unexplained[: args.shrink]:
         signature = call_of(o) or call_of(w)
-        keep = shrink(consoles, seed, args.calls, signature)
+        keep = shrink(consoles, seed, kept, signature)
         job = f"{seed}:{keep_text(keep)}"
         ours, wine = consoles.run([job])
-        _, diff = compare(ours[job], wine[job])
+        _, diff, _ = compare(ours[job], wine[job])
         print(f"\nseed {seed}: first difference at report line {i}; shrunk to {len(keep)} calls: {job}")
         for line in ours[job][: (diff[0] if diff else 0)]:
             if call_of(line):
                 print(f"  {line}")
         if diff:
             print(f"  ours: {diff[1]}\n  Wine: {diff[2]}")
-    for seed, (i, o, w) in unexplained[args.shrink :]:
-        print(f"\nseed {seed}: first difference at report line {i}\n  ours: {o}\n  Wine: {w}")
+    for seed, kept, (i, o, w) in unexplained[args.shrink :]:
+        job = job_of(seed, kept, args.calls)
+        print(f"\nseed {job}: first difference at report line {i}\n  ours: {o}\n  Wine: {w}")
 
     print(
-        f"\n{len(seeds)} seeds ({seeds[0]}-{seeds[-1]}), {args.calls} calls each;"
-        f" {len(unexplained)} with unexplained differences;"
-        f" {cut} compared only up to a call after which the consoles' cells differ;"
-        f" accepted: {', '.join(f'{k} {v}' for k, v in sorted(accepted.items())) or 'none'};"
+        f"\n{len(seeds)} seeds ({seeds[0]}-{seeds[-1]}) of {os.path.basename(args.native)},"
+        f" {args.calls} calls each; {len(unexplained)} with unexplained differences;"
+        f" {len(seeds) - len(unexplained)} compared to their last call: {tally.text()};"
         f" {consoles.wine_seconds:.0f} s under Wine"
     )
     return 1 if unexplained else 0
