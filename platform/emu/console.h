@@ -20,6 +20,14 @@ namespace emu {
 constexpr int kMinWidth = 66;
 constexpr int kMinHeight = 31;
 
+// The largest buffer, whatever the size of the window: a Windows console's
+// buffer has a limit too. A larger window shows the buffer in its top left
+// corner and nothing in the rest. The limit keeps the buffer, and what a
+// frontend keeps per cell, a few megabytes at most, whatever size a
+// terminal reports (a pseudo-terminal may say 65535 x 65535).
+constexpr int kMaxWidth = 1024;
+constexpr int kMaxHeight = 512;
+
 // A console with no window behind it has the size of a default window.
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
@@ -50,7 +58,7 @@ class Console {
   HANDLE input_handle() { return &input_; }
 
   // Replaces the screen buffer by a blank one of the given size (never
-  // below the minimum), keeping the current attribute and cursor shape.
+  // below the minimum, never above the maximum), keeping the current attribute and cursor shape.
   void resize(int width, int height);
 
   void attach(const Frontend& frontend) {

@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Window{40, 10, 66, 31,
                              "\0337\033[10H\033[0m\033[2K\033[7m"
                              "Venster te klein: vergroot tot 66 x 31 \0338",
-                             "\033[10H\033[0m\033[2K"}));
+                             "\033[10H\033[0m\033[2K"},
+                      // Never above the largest buffer: the rest of the window
+                      // stays blank.
+                      Window{65535, 65535, emu::kMaxWidth, emu::kMaxHeight, "", ""},
+                      Window{20000, 5000, emu::kMaxWidth, emu::kMaxHeight, "", ""}));
 
 // Where the terminal's cursor is left for the shell.
 struct Park {
