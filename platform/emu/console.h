@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -27,6 +28,14 @@ constexpr int kMinHeight = 31;
 // terminal reports (a pseudo-terminal may say 65535 x 65535).
 constexpr int kMaxWidth = 1024;
 constexpr int kMaxHeight = 512;
+
+// The most key events the input queue takes in. The game works off one
+// event per pass of a tenth of a second, so this is hours of play; while the
+// queue holds this many, a frontend leaves further input where it is (in the
+// kernel's buffer, holding back whoever writes it) or, where it must go on
+// reading to see the keys that end the game, drops it. Below the limit
+// nothing is dropped.
+constexpr std::size_t kInputQueueLimit = std::size_t{1} << 17;
 
 // A console with no window behind it has the size of a default window.
 constexpr int kDefaultWidth = 80;

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "keyboard_protocol.h"
 
 namespace emu {
@@ -14,16 +16,19 @@ namespace {
 // worked off a piece at a time; what is left stays in the file for later.
 constexpr std::size_t kChunk = 1024;
 constexpr int kMaxChunks = 16;
+// The most events one byte can complete: the release of a held key with
+// its three modifiers, and the next key's press with its three.
+constexpr std::size_t kMostEventsPerByte = 8;
 
 enum class Read { Nothing, Bytes, Ended };
 
-Read read_ready(int fd, char* buffer, std::size_t& n) {
+Read read_ready(int fd, char* buffer, std::size_t size, std::size_t& n) {
   pollfd p{fd, POLLIN, 0};
   const int ready = poll(&p, 1, 0);
   if (ready < 0) return errno == EINTR || errno == EAGAIN ? Read::Nothing : Read::Ended;
   if (ready == 0) return Read::Nothing;
   if (p.revents & POLLNVAL) return Read::Ended;
-  const ssize_t got = read(fd, buffer, kChunk);
+  const ssize_t got = read(fd, buffer, size);
   if (got > 0) {
     n = static_cast<std::size_t>(got);
     return Read::Bytes;
@@ -49,8 +54,19 @@ int signal_for(KeyDecoder::Request request) {
 
 }  // namespace
 
-InputReader::InputReader(int fd, bool is_terminal)
-    : fd_(fd), is_terminal_(is_terminal), decoder_(is_terminal) {}
+InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
+    : fd_(fd),
+      is_terminal_(is_terminal),
+      tty_(isatty(fd) == 1),
+      limit_(limit),
+      decoder_(is_terminal) {}
+
+std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
+  if (queue.size() >= limit_) return tty_ ? kChunk : 0;
+  // Near the limit, little at a time: the queue overshoots it by one
+  // byte's events at most.
+  return std::clamp<std::size_t>((limit_ - queue.size()) / kMostEventsPerByte, 1, kChunk);
+}
 
 std::string InputReader::start_sequence() const {
   // Nothing waits for either answer.
@@ -65,15 +81,19 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
   decoder_.advance(now_ms, queue);
   char buffer[kChunk];
   for (int i = 0; i < kMaxChunks; ++i) {
+    const std::size_t size = room(queue);
+    if (size == 0) break;
+    const bool full = queue.size() >= limit_;
     std::size_t n = 0;
-    const Read r = read_ready(fd_, buffer, n);
+    const Read r = read_ready(fd_, buffer, size, n);
     if (r == Read::Nothing) break;
     if (r == Read::Ended) {
       decoder_.finish(queue);
       ended_ = true;
       break;
     }
-    decoder_.feed(std::string_view(buffer, n), now_ms, queue);
+    decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue);
+    dropped_.clear();
   }
   reply += decoder_.take_reply();
   pushed_.store(decoder_.pushed());

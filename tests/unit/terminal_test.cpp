@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "terminal/fd_output.h"
-#include "terminal/input_reader.h"
 #include "emu/test_hooks.h"
-#include "terminal/tty.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
+#include "terminal/fd_output.h"
+#include "terminal/input_reader.h"
+#include "terminal/tty.h"
 
 namespace {
 
