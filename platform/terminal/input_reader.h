@@ -35,6 +35,12 @@ class InputReader {
   // `reply`. Returns false once the input has ended.
   bool pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply);
 
+  // The keys that ask for signals when the terminal driver does not see
+  // them (see KeyDecoder::set_signal_keys).
+  void set_signal_keys(const SignalKeys& keys, bool legacy) {
+    decoder_.set_signal_keys(keys, legacy);
+  }
+
   // What to write to give the terminal's keyboard back as it was found.
   // Allocates nothing, so a signal handler may call it.
   std::string_view restore_sequence() const;

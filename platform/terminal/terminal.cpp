@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,12 +12,12 @@
 
 #include "emu/console.h"
 #include "emu/cp850.h"
+#include "emu/renderer.h"
+#include "emu/terminal_codes.h"
 #include "fd_output.h"
 #include "input_reader.h"
 #include "plain_text.h"
-#include "emu/renderer.h"
 #include "signals.h"
-#include "emu/terminal_codes.h"
 #include "tty.h"
 
 namespace emu::terminal {
@@ -200,6 +201,21 @@ bool catch_up() {
 
 [[noreturn]] void hang_up();
 
+// The keys the terminal's settings make signal keys, as its driver reads
+// them: none without ISIG, none for a disabled one.
+SignalKeys signal_keys(const termios& mode, bool with_suspend) {
+  SignalKeys keys{0, 0, 0};
+  if (!(mode.c_lflag & ISIG)) return keys;
+  const auto key = [&](int index) {
+    const cc_t c = mode.c_cc[index];
+    return c == _POSIX_VDISABLE ? static_cast<unsigned char>(0) : static_cast<unsigned char>(c);
+  };
+  keys.interrupt = key(VINTR);
+  keys.quit = key(VQUIT);
+  if (with_suspend) keys.suspend = key(VSUSP);
+  return keys;
+}
+
 bool pump(void*) {
   const bool ours = catch_up();
   // A terminal that is someone else's is not read: that would stop the
@@ -310,10 +326,17 @@ void attach(int in_fd, int out_fd) {
   }
   console.resize(attachment->cols, attachment->rows);
 
+  // A terminal that is not this process's controlling one sends the
+  // signals of its interrupt and quit keys to another session: they are
+  // read here instead. Suspending needs job control, which the process has
+  // not got there: its key is then a key.
+  const bool own_signals = restore.in_terminal && !is_controlling(in_fd);
   if (restore.mode_fd >= 0) {
-    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode);
-    restore.raw = raw_mode(restore.mode);
+    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode, own_signals);
+    restore.raw = raw_mode(restore.mode, own_signals);
   }
+  if (restore.mode_saved && restore.in_terminal)
+    attachment->reader.set_signal_keys(signal_keys(restore.mode, !own_signals), own_signals);
   if (restore.in_terminal) write_all(in_fd, attachment->reader.start_sequence());
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;

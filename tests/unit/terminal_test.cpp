@@ -74,7 +74,9 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
     EXPECT_EQ(raw.c_iflag & IXON, 0u);
-    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C still interrupts";
+    // The pty is not the test's controlling terminal: its driver would send
+    // the signals of Ctrl+C to nobody, so the program reads the keys itself.
+    EXPECT_EQ(raw.c_lflag & ISIG, 0u) << "signal keys read by the program";
     EXPECT_EQ(raw.c_oflag, before.c_oflag) << "output is processed as before";
 
     console.screen().set_cursor_info(25, false);
