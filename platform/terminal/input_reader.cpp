@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +99,55 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
   }
   reply += decoder_.take_reply();
   pushed_.store(decoder_.pushed());
+  attributes_due_.store(decoder_.attributes_due());
+  confirmation_due_.store(decoder_.confirmation_due());
+  mid_sequence_.store(decoder_.pending() > 0);
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
   if (const int sig = signal_for(decoder_.take_request())) kill(0, sig);
   return !ended_;
+}
+
+void InputReader::swallow_answers(int patience_ms) const {
+  if (ended_) return;
+  bool attributes = attributes_due_.load();
+  bool confirmation = confirmation_due_.load();
+  if (!attributes && !confirmation) return;
+  // Where an answer stands: outside one, after its ESC, or inside its
+  // CSI ? ... (the decoder may hold its start already).
+  enum { Outside, Esc, Inside } where = mid_sequence_.load() ? Inside : Outside;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (attributes || confirmation) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= patience_ms) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(patience_ms - spent)) <= 0) continue;
+    char c = 0;
+    if (read(fd_, &c, 1) != 1) return;
+    if (where == Inside && ((c >= '0' && c <= '9') || c == ';' || c == '?')) continue;
+    if (where == Inside && c == 'c') {
+      attributes = false;
+    } else if (where == Inside && c == 'u') {
+      if (!attributes) confirmation = false;
+    } else if (c == '\033') {
+      where = Esc;
+      continue;
+    } else if (where == Esc && c == '[') {
+      where = Inside;
+      continue;
+    } else {
+      // A key typed ahead (an ESC before it included).
+      if (where == Esc) {
+        const char esc = '\033';
+        ioctl(fd_, TIOCSTI, &esc);
+      }
+      ioctl(fd_, TIOCSTI, &c);
+    }
+    where = Outside;
+  }
 }
 
 std::string_view InputReader::restore_sequence() const {

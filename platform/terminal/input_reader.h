@@ -41,6 +41,14 @@ class InputReader {
     decoder_.set_signal_keys(keys, legacy);
   }
 
+  // Waits up to `patience_ms` for the answers to our queries still due and
+  // reads them, a byte at a time, so that they do not reach whoever reads
+  // the terminal next; stops at the last one's end, leaving what follows.
+  // Bytes read meanwhile that are no answer are keys typed ahead: put back
+  // into the terminal's input where the system allows it. Allocates
+  // nothing, so a signal handler may call it.
+  void swallow_answers(int patience_ms) const;
+
   // What to write to give the terminal's keyboard back as it was found.
   // Allocates nothing, so a signal handler may call it.
   std::string_view restore_sequence() const;
@@ -64,6 +72,10 @@ class InputReader {
   KeyDecoder decoder_;
   // Read by restore_sequence, which a signal handler may call mid-pump.
   std::atomic<bool> pushed_{false};
+  // What swallow_answers waits for; also read by signal handlers.
+  std::atomic<bool> attributes_due_{false};
+  std::atomic<bool> confirmation_due_{false};
+  std::atomic<bool> mid_sequence_{false};
 };
 
 }  // namespace emu

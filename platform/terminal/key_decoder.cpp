@@ -353,6 +353,7 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
     // Answers to our queries: the keyboard flags (CSI ? flags u) and the
     // device attributes (CSI ? ... c). Neither is a key.
     if (f == 'u' && !ss3) keyboard_flags(p.get(0, 0, 0));
+    if (f == 'c' && !ss3) attributes_answered_ = true;
     return;
   }
   // Other markers: mouse reports in the SGR form (CSI < ... M or m) and

@@ -79,6 +79,11 @@ class KeyDecoder {
   // True once the kitty protocol was switched on, so it must be switched
   // off again when the terminal is given back.
   bool pushed() const { return pushed_; }
+  // Answers still due to the queries: the device attributes' (asked at the
+  // start, answered last of that pair) and, once our flags are pushed, the
+  // flags' again. Only for a decoder that negotiates.
+  bool attributes_due() const { return negotiate_ && !attributes_answered_; }
+  bool confirmation_due() const { return negotiation_ == Negotiation::Confirming; }
   // True while the terminal reports presses and releases itself.
   bool reports_releases() const { return kitty_; }
   // Bytes of an unfinished sequence held back; never more than
@@ -151,6 +156,7 @@ class KeyDecoder {
   bool kitty_ = false;
   Negotiation negotiation_ = Negotiation::Asking;
   bool pushed_ = false;
+  bool attributes_answered_ = false;
   Request request_ = Request::None;
   SignalKeys signal_keys_;
   bool legacy_signals_ = false;

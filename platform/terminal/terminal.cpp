@@ -28,6 +28,10 @@ namespace {
 // reading must not keep the process from ending.
 constexpr int kHandlerPatienceMs = 100;
 
+// How long the end waits for the terminal's answers to the queries made at
+// the start, so that they do not reach the shell.
+constexpr int kAnswerPatienceMs = 200;
+
 // The status of a hangup, for a process that ignores SIGHUP and still has
 // to end because no key can come any more.
 constexpr int kHangupStatus = 128 + SIGHUP;
@@ -262,8 +266,11 @@ void give_back(bool from_handler) {
     send(restore.out_fd, codes::kResetColours, from_handler);
     send(restore.out_fd, codes::kShowCursor, from_handler);
   }
-  if (restore.in_terminal && restore.reader)
+  if (restore.in_terminal && restore.reader) {
     send(restore.in_fd, restore.reader->restore_sequence(), from_handler);
+    // Still raw: an answer that comes now is read, not echoed.
+    restore.reader->swallow_answers(kAnswerPatienceMs);
+  }
   if (restore.mode_saved) set_mode(restore.mode_fd, restore.mode);
   restore.given_back = 1;
 }
