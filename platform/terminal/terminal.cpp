@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "charset.h"
 #include "emu/console.h"
 #include "emu/cp850.h"
 #include "emu/renderer.h"
@@ -74,6 +76,23 @@ struct Restore {
   volatile sig_atomic_t given_back = 0;
 };
 Restore restore;
+
+// Each cell byte's glyph in the locale's character set, where output is
+// written in it rather than in UTF-8.
+std::array<char, 256> locale_glyphs{};
+std::string_view locale_glyph(unsigned char byte) {
+  return std::string_view(&locale_glyphs[byte], 1);
+}
+GlyphBytes glyphs = cp850_utf8;
+
+// UTF-8 unless the locale names a set of one byte a character that the C
+// library can convert to.
+GlyphBytes glyphs_for_locale() {
+  const charset::Locale locale = charset::from_environment();
+  if (!charset::converts(locale)) return cp850_utf8;
+  if (!charset::glyphs_in(locale.codeset.c_str(), locale_glyphs)) return cp850_utf8;
+  return locale_glyph;
+}
 
 // What runs the frames and the keyboard; made at attach, gone at finish.
 struct Attachment {
@@ -327,6 +346,8 @@ void attach(int in_fd, int out_fd) {
   // A terminal that takes no control sequences is asked nothing.
   attachment = new Attachment(in_fd, restore.in_terminal && capable);
   restore.reader = &attachment->reader;
+  glyphs = glyphs_for_locale();
+  attachment->renderer.set_glyphs(glyphs);
   if (!restore.out_terminal || !window_size(out_fd, attachment->cols, attachment->rows)) {
     attachment->cols = kDefaultWidth;
     attachment->rows = kDefaultHeight;
@@ -375,7 +396,7 @@ int finish() {
   out.clear();
   const bool ours = catch_up();
   if (!restore.out_terminal) {
-    out = plain_text(screen);
+    out = plain_text(screen, glyphs);
   } else if (ours) {
     attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
     append_park(screen, out);
