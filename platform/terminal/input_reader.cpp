@@ -61,7 +61,10 @@ InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
       is_terminal_(is_terminal),
       tty_(isatty(fd) == 1),
       limit_(limit),
-      decoder_(is_terminal) {}
+      decoder_(is_terminal) {
+  // Due from the start: the queries go out before the first pump.
+  attributes_due_.store(decoder_.attributes_due());
+}
 
 std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
   if (queue.size() >= limit_) return tty_ ? kChunk : 0;
@@ -116,17 +119,24 @@ void InputReader::swallow_answers(int patience_ms) const {
   // Where an answer stands: outside one, after its ESC, or inside its
   // CSI ? ... (the decoder may hold its start already).
   enum { Outside, Esc, Inside } where = mid_sequence_.load() ? Inside : Outside;
+  // Keys typed ahead, put back once the answers are read: put back at once
+  // they would be read again here.
+  char ahead[64];
+  std::size_t kept = 0;
+  const auto keep = [&](char c) {
+    if (kept < sizeof ahead) ahead[kept++] = c;
+  };
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (attributes || confirmation) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    if (spent >= patience_ms) return;
+    if (spent >= patience_ms) break;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(patience_ms - spent)) <= 0) continue;
     char c = 0;
-    if (read(fd_, &c, 1) != 1) return;
+    if (read(fd_, &c, 1) != 1) break;
     if (where == Inside && ((c >= '0' && c <= '9') || c == ';' || c == '?')) continue;
     if (where == Inside && c == 'c') {
       attributes = false;
@@ -139,15 +149,12 @@ void InputReader::swallow_answers(int patience_ms) const {
       where = Inside;
       continue;
     } else {
-      // A key typed ahead (an ESC before it included).
-      if (where == Esc) {
-        const char esc = '\033';
-        ioctl(fd_, TIOCSTI, &esc);
-      }
-      ioctl(fd_, TIOCSTI, &c);
+      if (where == Esc) keep('\033');
+      keep(c);
     }
     where = Outside;
   }
+  for (std::size_t i = 0; i < kept; ++i) ioctl(fd_, TIOCSTI, &ahead[i]);
 }
 
 std::string_view InputReader::restore_sequence() const {

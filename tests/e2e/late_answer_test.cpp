@@ -69,7 +69,7 @@ TEST_P(LateAnswer, IsSwallowedAndKeysTypedAheadAreLeftForTheShell) {
   std::cout << c.name << ": ended " << std::chrono::duration<double, std::milli>(took).count()
             << " ms after the key\n";
   EXPECT_NE(out.find("status=130"), std::string::npos) << out;
-  const std::string rest = read_until(p, "]", 5s);
+  const std::string rest = out + read_until(p, "]", 5s);
   const std::size_t at = rest.find("left=[");
   ASSERT_NE(at, std::string::npos) << rest;
   EXPECT_EQ(rest.substr(at + 6, rest.find(']', at) - at - 6), c.left);
