@@ -25,7 +25,8 @@ Console::Console()
 void Console::resize(int width, int height) {
   const CursorState cursor = screen_.cursor();
   const std::uint16_t attr = screen_.attribute();
-  screen_ = ScreenBuffer(std::max(width, kMinWidth), std::max(height, kMinHeight));
+  screen_ = ScreenBuffer(std::clamp(width, kMinWidth, kMaxWidth),
+                         std::clamp(height, kMinHeight, kMaxHeight));
   screen_.set_attribute(attr);
   screen_.set_cursor_info(cursor.size, cursor.visible);
 }

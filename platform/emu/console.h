@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -19,6 +20,22 @@ namespace emu {
 // smaller than this, whatever the size of the window.
 constexpr int kMinWidth = 66;
 constexpr int kMinHeight = 31;
+
+// The largest buffer, whatever the size of the window: a Windows console's
+// buffer has a limit too. A larger window shows the buffer in its top left
+// corner and nothing in the rest. The limit keeps the buffer, and what a
+// frontend keeps per cell, a few megabytes at most, whatever size a
+// terminal reports (a pseudo-terminal may say 65535 x 65535).
+constexpr int kMaxWidth = 1024;
+constexpr int kMaxHeight = 512;
+
+// The most key events the input queue takes in. The game works off one
+// event per pass of a tenth of a second, so this is hours of play; while the
+// queue holds this many, a frontend leaves further input where it is (in the
+// kernel's buffer, holding back whoever writes it) or, where it must go on
+// reading to see the keys that end the game, drops it. Below the limit
+// nothing is dropped.
+constexpr std::size_t kInputQueueLimit = std::size_t{1} << 17;
 
 // A console with no window behind it has the size of a default window.
 constexpr int kDefaultWidth = 80;
@@ -50,7 +67,7 @@ class Console {
   HANDLE input_handle() { return &input_; }
 
   // Replaces the screen buffer by a blank one of the given size (never
-  // below the minimum), keeping the current attribute and cursor shape.
+  // below the minimum, never above the maximum), keeping the current attribute and cursor shape.
   void resize(int width, int height);
 
   void attach(const Frontend& frontend) {

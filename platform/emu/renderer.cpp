@@ -377,14 +377,14 @@ std::size_t Renderer::rewrite_size(int from, int to, int y, const Pen& pen,
     const Look look = showing(x, y);
     if (look.bg != pen.bg) return kImpossible;
     if (look.glyph != ' ' && look.fg != pen.fg) return kImpossible;
-    size += cp850_utf8(look.glyph).size();
+    size += glyph_(look.glyph).size();
     if (size >= limit) return kImpossible;
   }
   return size;
 }
 
 void Renderer::rewrite(int from, int to, int y, std::string& out) const {
-  for (int x = from; x < to; ++x) out += cp850_utf8(showing(x, y).glyph);
+  for (int x = from; x < to; ++x) out += glyph_(showing(x, y).glyph);
 }
 
 void Renderer::set_colours(Look look, Pen& pen, std::string& out) {
@@ -403,7 +403,7 @@ void Renderer::set_colours(Look look, Pen& pen, std::string& out) {
 
 void Renderer::put(Look look, int x, Pen& pen, std::string& out) const {
   set_colours(look, pen, out);
-  out += cp850_utf8(look.glyph);
+  out += glyph_(look.glyph);
   // Past the last column the terminal's cursor is wherever its wrap rules
   // leave it; the next move has to be absolute.
   if (x + 1 < cols_) {

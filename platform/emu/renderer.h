@@ -17,14 +17,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cp850.h"
 #include "screen_buffer.h"
 
 namespace emu {
 
+// How a cell's byte is written to the terminal: one column's bytes.
+using GlyphBytes = std::string_view (*)(unsigned char byte);
+
 class Renderer {
  public:
+  // Glyphs as code page 850 in UTF-8 unless told otherwise (a terminal in
+  // another character set); the next frame repaints in full.
+  void set_glyphs(GlyphBytes glyphs) {
+    glyph_ = glyphs;
+    valid_ = false;
+  }
+
   // The next frame repaints everything and assumes nothing about the
   // terminal (its colours, cursor position and visibility): the first
   // frame, and after the terminal was resized or used by another program.
@@ -144,6 +156,7 @@ class Renderer {
   }
 
   bool valid_ = false;
+  GlyphBytes glyph_ = cp850_utf8;
   int cols_ = 0;
   int rows_ = 0;
   int width_ = 0;  // the part of the buffer in view

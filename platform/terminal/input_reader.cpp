@@ -3,7 +3,11 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "keyboard_protocol.h"
 
@@ -14,16 +18,19 @@ namespace {
 // worked off a piece at a time; what is left stays in the file for later.
 constexpr std::size_t kChunk = 1024;
 constexpr int kMaxChunks = 16;
+// The most events one byte can complete: the release of a held key with
+// its three modifiers, and the next key's press with its three.
+constexpr std::size_t kMostEventsPerByte = 8;
 
 enum class Read { Nothing, Bytes, Ended };
 
-Read read_ready(int fd, char* buffer, std::size_t& n) {
+Read read_ready(int fd, char* buffer, std::size_t size, std::size_t& n) {
   pollfd p{fd, POLLIN, 0};
   const int ready = poll(&p, 1, 0);
   if (ready < 0) return errno == EINTR || errno == EAGAIN ? Read::Nothing : Read::Ended;
   if (ready == 0) return Read::Nothing;
   if (p.revents & POLLNVAL) return Read::Ended;
-  const ssize_t got = read(fd, buffer, kChunk);
+  const ssize_t got = read(fd, buffer, size);
   if (got > 0) {
     n = static_cast<std::size_t>(got);
     return Read::Bytes;
@@ -49,8 +56,22 @@ int signal_for(KeyDecoder::Request request) {
 
 }  // namespace
 
-InputReader::InputReader(int fd, bool is_terminal)
-    : fd_(fd), is_terminal_(is_terminal), decoder_(is_terminal) {}
+InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
+    : fd_(fd),
+      is_terminal_(is_terminal),
+      tty_(isatty(fd) == 1),
+      limit_(limit),
+      decoder_(is_terminal) {
+  // Due from the start: the queries go out before the first pump.
+  attributes_due_.store(decoder_.attributes_due());
+}
+
+std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
+  if (queue.size() >= limit_) return tty_ ? kChunk : 0;
+  // Near the limit, little at a time: the queue overshoots it by one
+  // byte's events at most.
+  return std::clamp<std::size_t>((limit_ - queue.size()) / kMostEventsPerByte, 1, kChunk);
+}
 
 std::string InputReader::start_sequence() const {
   // Nothing waits for either answer.
@@ -65,22 +86,75 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
   decoder_.advance(now_ms, queue);
   char buffer[kChunk];
   for (int i = 0; i < kMaxChunks; ++i) {
+    const std::size_t size = room(queue);
+    if (size == 0) break;
+    const bool full = queue.size() >= limit_;
     std::size_t n = 0;
-    const Read r = read_ready(fd_, buffer, n);
+    const Read r = read_ready(fd_, buffer, size, n);
     if (r == Read::Nothing) break;
     if (r == Read::Ended) {
       decoder_.finish(queue);
       ended_ = true;
       break;
     }
-    decoder_.feed(std::string_view(buffer, n), now_ms, queue);
+    decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue);
+    dropped_.clear();
   }
   reply += decoder_.take_reply();
   pushed_.store(decoder_.pushed());
+  attributes_due_.store(decoder_.attributes_due());
+  confirmation_due_.store(decoder_.confirmation_due());
+  mid_sequence_.store(decoder_.pending() > 0);
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
   if (const int sig = signal_for(decoder_.take_request())) kill(0, sig);
   return !ended_;
+}
+
+void InputReader::swallow_answers(int patience_ms) const {
+  if (ended_) return;
+  bool attributes = attributes_due_.load();
+  bool confirmation = confirmation_due_.load();
+  if (!attributes && !confirmation) return;
+  // Where an answer stands: outside one, after its ESC, or inside its
+  // CSI ? ... (the decoder may hold its start already).
+  enum { Outside, Esc, Inside } where = mid_sequence_.load() ? Inside : Outside;
+  // Keys typed ahead, put back once the answers are read: put back at once
+  // they would be read again here.
+  char ahead[64];
+  std::size_t kept = 0;
+  const auto keep = [&](char c) {
+    if (kept < sizeof ahead) ahead[kept++] = c;
+  };
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (attributes || confirmation) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= patience_ms) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(patience_ms - spent)) <= 0) continue;
+    char c = 0;
+    if (read(fd_, &c, 1) != 1) break;
+    if (where == Inside && ((c >= '0' && c <= '9') || c == ';' || c == '?')) continue;
+    if (where == Inside && c == 'c') {
+      attributes = false;
+    } else if (where == Inside && c == 'u') {
+      if (!attributes) confirmation = false;
+    } else if (c == '\033') {
+      where = Esc;
+      continue;
+    } else if (where == Esc && c == '[') {
+      where = Inside;
+      continue;
+    } else {
+      if (where == Esc) keep('\033');
+      keep(c);
+    }
+    where = Outside;
+  }
+  for (std::size_t i = 0; i < kept; ++i) ioctl(fd_, TIOCSTI, &ahead[i]);
 }
 
 std::string_view InputReader::restore_sequence() const {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 
 #include "emu/api.h"
+#include "emu/console.h"
 #include "key_decoder.h"
 
 namespace emu {
@@ -16,18 +18,36 @@ namespace emu {
 class InputReader {
  public:
   // `fd` is read without ever blocking; `is_terminal` says whether it is a
-  // terminal that can be asked about its keyboard protocol.
-  InputReader(int fd, bool is_terminal);
+  // terminal that can be asked about its keyboard protocol. `limit` is the
+  // most events the queue takes in (see kInputQueueLimit).
+  InputReader(int fd, bool is_terminal, std::size_t limit = kInputQueueLimit);
 
   // What to write to the terminal once its input is raw (queries about the
   // keyboard protocol); empty when the input is not a terminal.
   std::string start_sequence() const;
 
   // Reads what is ready without waiting, decodes it and appends the key
-  // events to `queue`. Bytes that must go back to the terminal (such as
-  // switching on a keyboard protocol it has just offered) are appended to
+  // events to `queue`. While the queue holds `limit` events, a pipe or a
+  // file is not read (what is left waits there, and holds its writer back);
+  // a terminal is read on, so that the keys that end the game and its
+  // hangup are still seen, and the keys it sends meanwhile are dropped. Bytes that must go back to
+  // the terminal (such as switching on a keyboard protocol it has just offered) are appended to
   // `reply`. Returns false once the input has ended.
   bool pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply);
+
+  // The keys that ask for signals when the terminal driver does not see
+  // them (see KeyDecoder::set_signal_keys).
+  void set_signal_keys(const SignalKeys& keys, bool legacy) {
+    decoder_.set_signal_keys(keys, legacy);
+  }
+
+  // Waits up to `patience_ms` for the answers to our queries still due and
+  // reads them, a byte at a time, so that they do not reach whoever reads
+  // the terminal next; stops at the last one's end, leaving what follows.
+  // Bytes read meanwhile that are no answer are keys typed ahead: put back
+  // into the terminal's input where the system allows it. Allocates
+  // nothing, so a signal handler may call it.
+  void swallow_answers(int patience_ms) const;
 
   // What to write to give the terminal's keyboard back as it was found.
   // Allocates nothing, so a signal handler may call it.
@@ -37,12 +57,25 @@ class InputReader {
   std::string_view resume_sequence() const;
 
  private:
+  // How many bytes to read next; none while the queue is full and the
+  // input can wait.
+  std::size_t room(const std::deque<INPUT_RECORD>& queue) const;
+
   int fd_;
   bool is_terminal_;
+  // The input is a terminal (taking control sequences or not).
+  bool tty_;
+  std::size_t limit_;
+  // What a full queue has no room for: decoded, and dropped.
+  std::deque<INPUT_RECORD> dropped_;
   bool ended_ = false;
   KeyDecoder decoder_;
   // Read by restore_sequence, which a signal handler may call mid-pump.
   std::atomic<bool> pushed_{false};
+  // What swallow_answers waits for; also read by signal handlers.
+  std::atomic<bool> attributes_due_{false};
+  std::atomic<bool> confirmation_due_{false};
+  std::atomic<bool> mid_sequence_{false};
 };
 
 }  // namespace emu

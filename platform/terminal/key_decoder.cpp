@@ -119,6 +119,14 @@ std::string KeyDecoder::take_reply() {
   return r;
 }
 
+KeyDecoder::Request KeyDecoder::request_for(unsigned char sent) const {
+  if (sent == 0) return Request::None;
+  if (sent == signal_keys_.interrupt) return Request::Interrupt;
+  if (sent == signal_keys_.quit) return Request::Quit;
+  if (sent == signal_keys_.suspend) return Request::Suspend;
+  return Request::None;
+}
+
 KeyDecoder::Request KeyDecoder::take_request() {
   const Request r = request_;
   request_ = Request::None;
@@ -190,6 +198,14 @@ void KeyDecoder::ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_R
       return;
     state_ = State::Utf8;
     return;
+  }
+  if (legacy_signals_) {
+    const Request r = request_for(b);
+    if (r != Request::None) {
+      release(out);
+      request_ = r;
+      return;
+    }
   }
   const Key k = key_for_byte(b);
   if (k.vk != 0) tap(k, k.mods, now_ms, out);
@@ -327,6 +343,7 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
     // Answers to our queries: the keyboard flags (CSI ? flags u) and the
     // device attributes (CSI ? ... c). Neither is a key.
     if (f == 'u' && !ss3) keyboard_flags(p.get(0, 0, 0));
+    if (f == 'c' && !ss3) attributes_answered_ = true;
     return;
   }
   // Other markers: mouse reports in the SGR form (CSI < ... M or m) and
@@ -428,15 +445,10 @@ void KeyDecoder::report(const Key& key, unsigned mods, unsigned event,
                         std::deque<INPUT_RECORD>& out) {
   if (event < 1 || event > 3) return;
   release(out);
-  // With the protocol on, the terminal driver no longer sees these keys as
-  // the characters that raise its signals: they are asked for here instead,
-  // and are no keys, as they are none where the driver takes them.
-  const unsigned held = mods & (kShift | kAlt | kCtrl | kSuper);
-  if (kitty_ && held == kCtrl) {
-    Request r = Request::None;
-    if (key.vk == 'C') r = Request::Interrupt;
-    if (key.vk == 'Z') r = Request::Suspend;
-    if (key.vk == VK_OEM_5) r = Request::Quit;
+  // With the protocol on, the terminal driver no longer sees the keys that
+  // raise its signals: they are asked for here instead.
+  if (kitty_) {
+    const Request r = request_for(legacy_byte(key, mods));
     if (r != Request::None) {
       if (event != 3) request_ = r;
       return;

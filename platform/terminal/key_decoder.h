@@ -51,6 +51,14 @@ constexpr std::int32_t kRepeatGapMs = 50;
 // never kept, whatever their length.
 constexpr std::size_t kMaxSequence = 64;
 
+// The keys that ask for a signal, by the byte each sends, as the terminal's
+// settings name them (VINTR, VQUIT, VSUSP); 0 for none.
+struct SignalKeys {
+  unsigned char interrupt = 0x03;  // Ctrl+C
+  unsigned char quit = 0x1C;       // Ctrl+backslash
+  unsigned char suspend = 0x1A;    // Ctrl+Z
+};
+
 class KeyDecoder {
  public:
   // With `negotiate`, answers a terminal that offers the kitty protocol by
@@ -71,14 +79,26 @@ class KeyDecoder {
   // True once the kitty protocol was switched on, so it must be switched
   // off again when the terminal is given back.
   bool pushed() const { return pushed_; }
+  // Answers still due to the queries: the device attributes' (asked at the
+  // start, answered last of that pair) and, once our flags are pushed, the
+  // flags' again. Only for a decoder that negotiates.
+  bool attributes_due() const { return negotiate_ && !attributes_answered_; }
+  bool confirmation_due() const { return negotiation_ == Negotiation::Confirming; }
   // True while the terminal reports presses and releases itself.
   bool reports_releases() const { return kitty_; }
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.
   std::size_t pending() const { return state_ == State::Csi || state_ == State::Ss3 ? length_ : 0; }
 
-  // What the user asked of the program with Ctrl+C, Ctrl+Z or Ctrl+\ while
-  // the protocol keeps those keys from the terminal driver.
+  // What the user asked of the program with the interrupt, suspend or quit
+  // key while the terminal driver does not see them: under the protocol,
+  // and for legacy keys as well with `legacy`, where the driver's signals
+  // would not reach the program. These keys are then no keys, as they are
+  // none where the driver takes them. By default the driver's own.
+  void set_signal_keys(const SignalKeys& keys, bool legacy) {
+    signal_keys_ = keys;
+    legacy_signals_ = legacy;
+  }
   enum class Request { None, Interrupt, Suspend, Quit };
   // The latest request since the last call; taken once.
   Request take_request();
@@ -123,6 +143,8 @@ class KeyDecoder {
   void escape_and(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
   void dispatch(char final_byte, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void keyboard_flags(unsigned flags);
+  // The request a key's byte makes, if any.
+  Request request_for(unsigned char sent) const;
   // A key from the legacy forms: a press, with modifiers around.
   void tap(const Key& key, unsigned mods, std::int32_t at, std::deque<INPUT_RECORD>& out);
   // Lets go of the held legacy key, if any.
@@ -134,7 +156,10 @@ class KeyDecoder {
   bool kitty_ = false;
   Negotiation negotiation_ = Negotiation::Asking;
   bool pushed_ = false;
+  bool attributes_answered_ = false;
   Request request_ = Request::None;
+  SignalKeys signal_keys_;
+  bool legacy_signals_ = false;
   std::string reply_;
   Held held_;
 

@@ -276,4 +276,21 @@ char typed_char(const Key& key, unsigned mods) {
   return c;
 }
 
+unsigned char legacy_byte(const Key& key, unsigned mods) {
+  const unsigned held = mods & (kShift | kAlt | kCtrl | kSuper);
+  if (held == kCtrl) {
+    // The control characters of the letters and of the keys beside them.
+    const char c = key.ch;
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 1);
+    if (c == '[') return 0x1B;
+    if (c == '\\') return 0x1C;
+    if (c == ']') return 0x1D;
+    if (c == '6') return 0x1E;
+    if (c == '-' || c == '/') return 0x1F;
+    return 0;
+  }
+  if ((held & ~kShift) != 0) return 0;
+  return static_cast<unsigned char>(typed_char(key, mods));
+}
+
 }  // namespace emu

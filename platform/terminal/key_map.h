@@ -44,4 +44,9 @@ Key key_for_final(char final_byte, bool ss3);
 // The character a key types with the given modifiers held (US layout).
 char typed_char(const Key& key, unsigned mods);
 
+// The byte a legacy terminal sends for the key with the given modifiers
+// (Ctrl+C: 0x03, Ctrl+\: 0x1C, q: 'q'); 0 for a key that sends no single
+// byte, or one with Alt or Super held.
+unsigned char legacy_byte(const Key& key, unsigned mods);
+
 }  // namespace emu

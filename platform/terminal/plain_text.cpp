@@ -4,13 +4,13 @@
 
 namespace emu {
 
-std::string plain_text(const ScreenBuffer& buffer) {
+std::string plain_text(const ScreenBuffer& buffer, GlyphBytes glyph) {
   std::string text;
   std::size_t kept = 0;  // the text up to the last row with something on it
   for (int y = 0; y < buffer.height(); ++y) {
     int end = buffer.width();
     while (end > 0 && cp850_is_blank(buffer.cell(end - 1, y).ch)) --end;
-    for (int x = 0; x < end; ++x) text += cp850_utf8(buffer.cell(x, y).ch);
+    for (int x = 0; x < end; ++x) text += glyph(buffer.cell(x, y).ch);
     text += '\n';
     if (end > 0) kept = text.size();
   }

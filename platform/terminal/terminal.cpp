@@ -3,20 +3,23 @@
 #include <errno.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "charset.h"
 #include "emu/console.h"
 #include "emu/cp850.h"
+#include "emu/renderer.h"
+#include "emu/terminal_codes.h"
 #include "fd_output.h"
 #include "input_reader.h"
 #include "plain_text.h"
-#include "emu/renderer.h"
 #include "signals.h"
-#include "emu/terminal_codes.h"
 #include "tty.h"
 
 namespace emu::terminal {
@@ -26,6 +29,10 @@ namespace {
 // back, per write, before it drops the rest: a terminal that stopped
 // reading must not keep the process from ending.
 constexpr int kHandlerPatienceMs = 100;
+
+// How long the end waits for the terminal's answers to the queries made at
+// the start, so that they do not reach the shell.
+constexpr int kAnswerPatienceMs = 200;
 
 // The status of a hangup, for a process that ignores SIGHUP and still has
 // to end because no key can come any more.
@@ -69,6 +76,23 @@ struct Restore {
   volatile sig_atomic_t given_back = 0;
 };
 Restore restore;
+
+// Each cell byte's glyph in the locale's character set, where output is
+// written in it rather than in UTF-8.
+std::array<char, 256> locale_glyphs{};
+std::string_view locale_glyph(unsigned char byte) {
+  return std::string_view(&locale_glyphs[byte], 1);
+}
+GlyphBytes glyphs = cp850_utf8;
+
+// UTF-8 unless the locale names a set of one byte a character that the C
+// library can convert to.
+GlyphBytes glyphs_for_locale() {
+  const charset::Locale locale = charset::from_environment();
+  if (!charset::converts(locale)) return cp850_utf8;
+  if (!charset::glyphs_in(locale.codeset.c_str(), locale_glyphs)) return cp850_utf8;
+  return locale_glyph;
+}
 
 // What runs the frames and the keyboard; made at attach, gone at finish.
 struct Attachment {
@@ -200,6 +224,21 @@ bool catch_up() {
 
 [[noreturn]] void hang_up();
 
+// The keys the terminal's settings make signal keys, as its driver reads
+// them: none without ISIG, none for a disabled one.
+SignalKeys signal_keys(const termios& mode, bool with_suspend) {
+  SignalKeys keys{0, 0, 0};
+  if (!(mode.c_lflag & ISIG)) return keys;
+  const auto key = [&](int index) {
+    const cc_t c = mode.c_cc[index];
+    return c == _POSIX_VDISABLE ? static_cast<unsigned char>(0) : static_cast<unsigned char>(c);
+  };
+  keys.interrupt = key(VINTR);
+  keys.quit = key(VQUIT);
+  if (with_suspend) keys.suspend = key(VSUSP);
+  return keys;
+}
+
 bool pump(void*) {
   const bool ours = catch_up();
   // A terminal that is someone else's is not read: that would stop the
@@ -246,8 +285,11 @@ void give_back(bool from_handler) {
     send(restore.out_fd, codes::kResetColours, from_handler);
     send(restore.out_fd, codes::kShowCursor, from_handler);
   }
-  if (restore.in_terminal && restore.reader)
+  if (restore.in_terminal && restore.reader) {
     send(restore.in_fd, restore.reader->restore_sequence(), from_handler);
+    // Still raw: an answer that comes now is read, not echoed.
+    restore.reader->swallow_answers(kAnswerPatienceMs);
+  }
   if (restore.mode_saved) set_mode(restore.mode_fd, restore.mode);
   restore.given_back = 1;
 }
@@ -304,16 +346,25 @@ void attach(int in_fd, int out_fd) {
   // A terminal that takes no control sequences is asked nothing.
   attachment = new Attachment(in_fd, restore.in_terminal && capable);
   restore.reader = &attachment->reader;
+  glyphs = glyphs_for_locale();
+  attachment->renderer.set_glyphs(glyphs);
   if (!restore.out_terminal || !window_size(out_fd, attachment->cols, attachment->rows)) {
     attachment->cols = kDefaultWidth;
     attachment->rows = kDefaultHeight;
   }
   console.resize(attachment->cols, attachment->rows);
 
+  // A terminal that is not this process's controlling one sends the
+  // signals of its interrupt and quit keys to another session: they are
+  // read here instead. Suspending needs job control, which the process has
+  // not got there: its key is then a key.
+  const bool own_signals = restore.in_terminal && !is_controlling(in_fd);
   if (restore.mode_fd >= 0) {
-    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode);
-    restore.raw = raw_mode(restore.mode);
+    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode, own_signals);
+    restore.raw = raw_mode(restore.mode, own_signals);
   }
+  if (restore.mode_saved && restore.in_terminal)
+    attachment->reader.set_signal_keys(signal_keys(restore.mode, !own_signals), own_signals);
   if (restore.in_terminal) write_all(in_fd, attachment->reader.start_sequence());
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
@@ -345,7 +396,7 @@ int finish() {
   out.clear();
   const bool ours = catch_up();
   if (!restore.out_terminal) {
-    out = plain_text(screen);
+    out = plain_text(screen, glyphs);
   } else if (ours) {
     attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
     append_park(screen, out);

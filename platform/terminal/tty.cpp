@@ -18,6 +18,11 @@ bool in_foreground(int fd) {
   return group < 0 || group == getpgrp();
 }
 
+bool is_controlling(int fd) {
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
 bool window_size(int fd, int& cols, int& rows) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
@@ -26,18 +31,19 @@ bool window_size(int fd, int& cols, int& rows) {
   return true;
 }
 
-termios raw_mode(const termios& found) {
+termios raw_mode(const termios& found, bool own_signals) {
   termios raw = found;
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
+  if (own_signals) raw.c_lflag &= static_cast<tcflag_t>(~ISIG);
   raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
-bool enter_raw_mode(int fd, termios& saved) {
+bool enter_raw_mode(int fd, termios& saved, bool own_signals) {
   if (tcgetattr(fd, &saved) != 0) return false;
-  return set_mode(fd, raw_mode(saved));
+  return set_mode(fd, raw_mode(saved, own_signals));
 }
 
 bool set_mode(int fd, const termios& mode) { return tcsetattr(fd, TCSANOW, &mode) == 0; }

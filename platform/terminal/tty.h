@@ -19,19 +19,24 @@ bool addresses_cursor(const char* type);
 // touching the terminal would stop it); true otherwise.
 bool in_foreground(int fd);
 
+// True when fd is this process's controlling terminal. When it is not (as
+// under setsid, or su -c), the keys that raise the terminal's signals raise
+// them for another session: never for this process.
+bool is_controlling(int fd);
+
 // The window's columns and rows; false when fd is no terminal or the
 // terminal reports no size.
 bool window_size(int fd, int& cols, int& rows);
 
 // The mode in which keys arrive one by one and unechoed: no echo, no line
 // editing, no Ctrl+S/Ctrl+Q flow control, no translation of Enter or of
-// Ctrl+V. Signal keys (Ctrl+C) still signal, and output is processed as
-// before.
-termios raw_mode(const termios& found);
+// Ctrl+V. Signal keys (Ctrl+C) still signal, unless `own_signals` says the
+// program reads them itself; output is processed as before.
+termios raw_mode(const termios& found, bool own_signals);
 
 // Puts the terminal in raw_mode of its current mode. `saved` receives the
 // mode to restore; false when the mode could not be read or set.
-bool enter_raw_mode(int fd, termios& saved);
+bool enter_raw_mode(int fd, termios& saved, bool own_signals);
 
 // Sets a mode: one saved by enter_raw_mode, or the raw one again. Only
 // tcsetattr: a signal handler may call it.

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -119,6 +124,73 @@ TEST(InputReader, AppendsBehindWhatIsQueuedAndDropsNothing) {
     ASSERT_TRUE(queue[1 + 2 * i].Event.KeyEvent.bKeyDown) << i;
     ASSERT_FALSE(queue[2 + 2 * i].Event.KeyEvent.bKeyDown) << i;
   }
+}
+
+// Distinct letters, so that no key is a repeat of the one before.
+std::string letters(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>('a' + i % 26);
+  return bytes;
+}
+
+// What the decoder makes of the bytes with no limit.
+Records decoded(const std::string& bytes) {
+  emu::KeyDecoder decoder;
+  Records all;
+  decoder.feed(bytes, 0, all);
+  decoder.finish(all);
+  return all;
+}
+
+constexpr std::size_t kLimit = 10;
+// The most a queue at its limit can overshoot it by: one byte's events.
+constexpr std::size_t kOvershoot = 8;
+
+TEST(InputReader, AFullQueueLeavesAPipeUnreadAndLosesNothing) {
+  Pipe p;
+  InputReader reader(p.reader(), false, kLimit);
+  const std::string bytes = letters(200);
+  p.write_all(bytes);
+  p.close_writer();
+  Records queue;
+  Records taken;
+  std::string reply;
+  int pumps = 0;
+  for (bool open = true; open;) {
+    open = reader.pump(queue, 0, reply);
+    ASSERT_LE(queue.size(), kLimit + kOvershoot);
+    ASSERT_LT(++pumps, 1000);
+    // The game takes one event per pass.
+    if (!queue.empty()) {
+      taken.push_back(queue.front());
+      queue.pop_front();
+    }
+  }
+  taken.insert(taken.end(), queue.begin(), queue.end());
+  EXPECT_GT(pumps, 100) << "read a little at a time";
+  EXPECT_EQ(codes(taken), codes(decoded(bytes)));
+}
+
+TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
+  pty::Pair pty(80, 25);
+  ASSERT_GE(pty.slave, 0);
+  termios raw = pty::mode_of(pty.slave);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
+  InputReader reader(pty.slave, false, kLimit);
+  const std::string bytes = letters(300);
+  ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  Records queue;
+  std::string reply;
+  for (int i = 0; i < 5; ++i) reader.pump(queue, 0, reply);
+  ASSERT_GE(queue.size(), kLimit);
+  EXPECT_LE(queue.size(), kLimit + kOvershoot);
+  pollfd ready{pty.slave, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0) << "everything read off the terminal";
+  // What was taken in is the start of the input, in order.
+  const std::vector<int> all = codes(decoded(bytes));
+  const std::vector<int> kept = codes(queue);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
 }
 
 TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {

@@ -639,4 +639,71 @@ TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
   EXPECT_EQ(legacy.take_request(), Request::None) << "the terminal driver sees these itself";
 }
 
+// The terminal's own settings choose the signal keys: under the protocol
+// always, and for legacy bytes where the program reads them itself.
+TEST(KeyDecoder, SignalKeysFollowTheTerminalsSettings) {
+  using Request = KeyDecoder::Request;
+  const emu::SignalKeys driver;                    // intr ^C, quit ^\, susp ^Z
+  const emu::SignalKeys no_isig{0, 0, 0};          // stty -isig
+  const emu::SignalKeys intr_a{0x01, 0x1C, 0x1A};  // stty intr ^A
+  const emu::SignalKeys no_susp{0x03, 0x1C, 0};    // stty susp undef
+  const emu::SignalKeys intr_q{'q', 0x1C, 0x1A};   // stty intr q
+  struct Row {
+    const char* what;
+    bool kitty;
+    emu::SignalKeys keys;
+    bool legacy;
+    const char* bytes;
+    Request request;
+    std::vector<int> codes;
+  };
+  const Row rows[] = {
+      {"-isig: Ctrl+C is a key",
+       true,
+       no_isig,
+       false,
+       "\033[99;5u\033[99;5:3u",
+       Request::None,
+       {'C', -'C'}},
+      {"-isig: Ctrl+Z is a key", true, no_isig, false, "\033[122;5u", Request::None, {'Z'}},
+      {"intr ^A: Ctrl+A interrupts",
+       true,
+       intr_a,
+       false,
+       "\033[97;5u\033[97;5:3u",
+       Request::Interrupt,
+       {}},
+      {"intr ^A: Ctrl+C is a key", true, intr_a, false, "\033[99;5u", Request::None, {'C'}},
+      {"intr q: q interrupts", true, intr_q, false, "\033[113u", Request::Interrupt, {}},
+      {"intr q: Ctrl+Q is a key", true, intr_q, false, "\033[113;5u", Request::None, {'Q'}},
+      {"susp undef: Ctrl+Z is a key", true, no_susp, false, "\033[122;5u", Request::None, {'Z'}},
+      {"susp undef: Ctrl+backslash quits", true, no_susp, false, "\033[92;5u", Request::Quit, {}},
+      {"legacy, read here: Ctrl+C interrupts",
+       false,
+       no_susp,
+       true,
+       "\x03",
+       Request::Interrupt,
+       {}},
+      {"legacy, read here: Ctrl+backslash quits", false, no_susp, true, "\x1c", Request::Quit, {}},
+      {"legacy, read here: Ctrl+Z is a key", false, no_susp, true, "\x1a", Request::None,
+       with(kCtrl, tap('Z'))},
+      {"legacy, read here, intr ^A: Ctrl+C is a key", false, intr_a, true, "\x03", Request::None,
+       with(kCtrl, tap('C'))},
+      {"legacy, read here, -isig: nothing signals", false, no_isig, true, "\x03", Request::None,
+       with(kCtrl, tap('C'))},
+      {"legacy, the driver's: Ctrl+C is left to it", false, driver, false, "\x03", Request::None,
+       with(kCtrl, tap('C'))},
+  };
+  for (const Row& row : rows) {
+    KeyDecoder d = row.kitty ? kitty_decoder() : KeyDecoder();
+    d.set_signal_keys(row.keys, row.legacy);
+    Records out;
+    d.feed(row.bytes, 0, out);
+    d.finish(out);
+    EXPECT_EQ(d.take_request(), row.request) << row.what;
+    EXPECT_EQ(codes(out), row.codes) << row.what;
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/pty_pair.h"
 #include "terminal/fd_output.h"
 #include "terminal/input_reader.h"
+#include "terminal/tty.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     ASSERT_EQ(tcgetattr(pty.slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
     EXPECT_EQ(raw.c_iflag & IXON, 0u);
-    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C still interrupts";
+    // The pty is not the test's controlling terminal: its driver would send
+    // the signals of Ctrl+C to nobody, so the program reads the keys itself.
+    EXPECT_EQ(raw.c_lflag & ISIG, 0u) << "signal keys read by the program";
     EXPECT_EQ(raw.c_oflag, before.c_oflag) << "output is processed as before";
 
     console.screen().set_cursor_info(25, false);
@@ -107,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Window{40, 10, 66, 31,
                              "\0337\033[10H\033[0m\033[2K\033[7m"
                              "Venster te klein: vergroot tot 66 x 31 \0338",
-                             "\033[10H\033[0m\033[2K"}));
+                             "\033[10H\033[0m\033[2K"},
+                      // Never above the largest buffer: the rest of the window
+                      // stays blank.
+                      Window{65535, 65535, emu::kMaxWidth, emu::kMaxHeight, "", ""},
+                      Window{20000, 5000, emu::kMaxWidth, emu::kMaxHeight, "", ""}));
 
 // Where the terminal's cursor is left for the shell.
 struct Park {
