@@ -41,9 +41,11 @@ constexpr std::size_t kInputQueueLimit = std::size_t{1} << 17;
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
 
-// What a terminal attaches to the console: a way to bring in the bytes the
-// user typed, and a way to show the buffer. Plain function pointers keep the
-// console free of any knowledge of terminals.
+// What a frontend (a terminal, a web page) attaches to the console: a way to
+// bring in the keys the user typed, and a way to show the buffer. Plain
+// function pointers keep the console free of any knowledge of either; each
+// is handed `self`. The terminal frontend keeps its state in static storage
+// instead, where its signal handlers can reach it, and leaves `self` null.
 struct Frontend {
   void* self = nullptr;
   // Reads what is ready, never waits; false once no more input can come

@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned char kEsc = 0x1b;
 constexpr unsigned char kBel = 0x07;
 
-constexpr Key kEscapeKey{VK_ESCAPE, '\x1b', 0, false};
+constexpr Key kEscapeKey{VK_ESCAPE, '\033', 0, false};
 
 // The bytes after ESC that begin a string: OSC, DCS, SOS, PM and APC. It
 // runs to the string terminator ESC \ (or BEL, for OSC) and is no key.
@@ -164,7 +164,7 @@ void KeyDecoder::byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_REC
       return;
     case State::String:
     case State::StringEscape:
-      string(b, now_ms, out);
+      in_string(b, now_ms, out);
       return;
     case State::Csi:
     case State::Ss3:
@@ -238,10 +238,10 @@ void KeyDecoder::escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_R
     ground(b, now_ms, out);
     return;
   }
-  escape_and(b, now_ms, out);
+  escape_then_byte(b, now_ms, out);
 }
 
-void KeyDecoder::escape_and(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out) {
+void KeyDecoder::escape_then_byte(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out) {
   if (introducer_burst_) {
     // Alt+key: the terminal sends ESC before the key's byte.
     const Key k = key_for_byte(b);
@@ -286,7 +286,7 @@ void KeyDecoder::sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT
   sequence_[length_++] = static_cast<char>(b);
 }
 
-void KeyDecoder::string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
+void KeyDecoder::in_string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
   // A string is never kept, so however long it runs it costs nothing; it
   // waits for its end as long as its bytes keep coming.
   since_ = now_ms;
@@ -324,12 +324,12 @@ void KeyDecoder::expire(std::deque<INPUT_RECORD>& out) {
     case State::Csi:
     case State::Ss3:
       // ESC [ or ESC O with nothing after it.
-      if (length_ == 0) escape_and(introducer_, escape_at_, out);
+      if (length_ == 0) escape_then_byte(introducer_, escape_at_, out);
       break;
     case State::String:
       // ESC ] and the like with nothing after them are keys as well; a
       // string that stopped half way is dropped.
-      if (string_empty_) escape_and(introducer_, escape_at_, out);
+      if (string_empty_) escape_then_byte(introducer_, escape_at_, out);
       break;
     default:
       break;

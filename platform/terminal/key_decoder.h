@@ -136,11 +136,11 @@ class KeyDecoder {
   void ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
+  void in_string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void expire(std::deque<INPUT_RECORD>& out);
   // ESC and the byte after it, with nothing more: Alt with the byte's key
   // when they came in one burst, else Escape and then that key.
-  void escape_and(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
+  void escape_then_byte(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
   void dispatch(char final_byte, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void keyboard_flags(unsigned flags);
   // The request a key's byte makes, if any.

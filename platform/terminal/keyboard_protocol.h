@@ -14,14 +14,14 @@ constexpr unsigned kReportEvents = 2;
 constexpr unsigned kReportAllKeys = 8;
 
 // Asks for the flags in force; the answer is CSI ? flags u.
-constexpr std::string_view kQueryFlags = "\x1b[?u";
+constexpr std::string_view kQueryFlags = "\033[?u";
 // Asks for the primary device attributes, which every terminal answers:
 // one that answers it without answering kQueryFlags has no such protocol.
-constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
+constexpr std::string_view kQueryDeviceAttributes = "\033[c";
 // Pushes our flags (kDisambiguate + kReportEvents + kReportAllKeys).
-constexpr std::string_view kPush = "\x1b[>11u";
+constexpr std::string_view kPush = "\033[>11u";
 // Pops what kPush pushed.
-constexpr std::string_view kPop = "\x1b[<u";
+constexpr std::string_view kPop = "\033[<u";
 
 static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "the flags in kPush");
 

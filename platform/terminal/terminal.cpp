@@ -47,7 +47,7 @@ constexpr std::string_view kTooSmall = "Venster te klein: vergroot tot 66 x 31";
 static_assert(kMinWidth == 66 && kMinHeight == 31, "the size the notice asks for");
 
 // The bytes that put the terminal's cursor where the shell carries on.
-struct Park {
+struct ShellCursor {
   char bytes[64];
   std::size_t length;
 };
@@ -70,7 +70,7 @@ struct Restore {
   const InputReader* reader = nullptr;
   // The park for the frame shown last; two of them, so that a handler
   // never reads the one being written.
-  Park park[2] = {};
+  ShellCursor park[2] = {};
   volatile sig_atomic_t park_shown = 0;
   // The terminal was given back (before a stop) and not taken again yet.
   volatile sig_atomic_t given_back = 0;
@@ -177,7 +177,7 @@ void keep_park(const ScreenBuffer& screen) {
   bytes.clear();
   append_park(screen, bytes);
   const int next = 1 - restore.park_shown;
-  Park& park = restore.park[next];
+  ShellCursor& park = restore.park[next];
   park.length = std::min(bytes.size(), sizeof park.bytes);
   bytes.copy(park.bytes, park.length);
   restore.park_shown = next;
@@ -203,7 +203,7 @@ void take_again() {
 // A resize, or a continue: the terminal taken again once it is this
 // process's, the window's size again, and a full repaint. False while the
 // terminal is someone else's.
-bool catch_up() {
+bool after_resize_or_continue() {
   Attachment& a = *attachment;
   if (signals::take_continued()) a.retake_due = true;
   bool repaint = false;
@@ -240,7 +240,7 @@ SignalKeys signal_keys(const termios& mode, bool with_suspend) {
 }
 
 bool pump(void*) {
-  const bool ours = catch_up();
+  const bool ours = after_resize_or_continue();
   // A terminal that is someone else's is not read: that would stop the
   // process.
   if (!ours && restore.in_terminal) return true;
@@ -254,7 +254,7 @@ bool pump(void*) {
 }
 
 void present(void*) {
-  if (!catch_up()) return;
+  if (!after_resize_or_continue()) return;
   ScreenBuffer& screen = Console::instance().screen();
   if (!screen.dirty()) return;
   screen.clear_dirty();
@@ -299,7 +299,7 @@ void give_back(bool from_handler) {
 void leave() {
   if (restore.given_back) return;
   if (restore.out_terminal) {
-    const Park& park = restore.park[restore.park_shown];
+    const ShellCursor& park = restore.park[restore.park_shown];
     write_within(restore.out_fd, std::string_view(park.bytes, park.length), kHandlerPatienceMs);
   }
   give_back(true);
@@ -394,14 +394,14 @@ int finish() {
   ScreenBuffer& screen = console.screen();
   std::string& out = attachment->bytes;
   out.clear();
-  const bool ours = catch_up();
+  const bool ours = after_resize_or_continue();
   if (!restore.out_terminal) {
     out = plain_text(screen, glyphs);
   } else if (ours) {
     attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
     append_park(screen, out);
   } else if (!restore.given_back) {
-    const Park& park = restore.park[restore.park_shown];
+    const ShellCursor& park = restore.park[restore.park_shown];
     out.assign(park.bytes, park.length);
   }
   screen.clear_dirty();

@@ -42,23 +42,25 @@ bool pump(void*) {
   return true;  // a page can always send another key
 }
 
-void present(void*) {
+void present(void* self) {
+  Page& p = *static_cast<Page*>(self);
   emu::ScreenBuffer& screen = emu::Console::instance().screen();
   if (!screen.dirty()) return;
   screen.clear_dirty();
-  page->bytes.clear();
-  page->renderer.render(screen, kCols, kRows, page->bytes);
-  if (!page->bytes.empty()) page_write(page->bytes.data(), static_cast<int>(page->bytes.size()));
+  p.bytes.clear();
+  p.renderer.render(screen, kCols, kRows, p.bytes);
+  if (!p.bytes.empty()) page_write(p.bytes.data(), static_cast<int>(p.bytes.size()));
 }
 
 // What the program drew after its last look at the clock or the keys.
-void last_frame() { present(nullptr); }
+void last_frame() { present(page); }
 
 int attach_to_page() {
   emu::Console& console = emu::Console::instance();
   console.resize(kCols, kRows);
   page = new Page;
   emu::Frontend frontend;
+  frontend.self = page;
   frontend.pump_input = pump;
   frontend.present = present;
   console.attach(frontend);
