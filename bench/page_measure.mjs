@@ -99,9 +99,9 @@ async function recordFrames(page) {
 }
 
 // The processor time of every process this one started (the browser and
-// all of its own), in ticks.
+// all of its own), in ticks, by process.
 function cpuTicks(pid) {
-  let ticks = 0;
+  const ticks = new Map();
   const children = (p) => {
     try {
       return readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').split(' ').filter(Boolean);
@@ -112,7 +112,9 @@ function cpuTicks(pid) {
   const walk = (p) => {
     try {
       const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);
+      ticks.set(p, Number(fields[11]) + Number(fields[12]));
+      const main = readFileSync(`/proc/${p}/task/${p}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks.set(`${p} main`, Number(main[11]) + Number(main[12]));
     } catch {
       return;
     }
@@ -120,6 +122,23 @@ function cpuTicks(pid) {
   };
   for (const c of children(pid)) walk(c);
   return ticks;
+}
+
+// Cores used between two readings: by the busiest process (the page's
+// renderer, where the game runs) and by all of them.
+function coresUsed(before, after, seconds) {
+  let busiest = 0;
+  let thread = 0;
+  let all = 0;
+  for (const [p, t] of after) {
+    if (String(p).endsWith(' main')) continue;
+    const used = (t - (before.get(p) ?? 0)) / 100 / seconds;
+    all += used;
+    if (used <= busiest) continue;
+    busiest = used;
+    thread = (after.get(`${p} main`) - (before.get(`${p} main`) ?? 0)) / 100 / seconds;
+  }
+  return { busiest, thread, all };
 }
 
 // Sends a mover sideways: the side it can go, as the terminal measure does.
@@ -158,12 +177,12 @@ async function main() {
   await page.waitForTimeout(500);
   await page.evaluate(() => (window.benchFrames.length = 0));
   const pid = process.pid;
-  const ticks0 = pid ? cpuTicks(pid) : 0;
+  const ticks0 = cpuTicks(pid);
   const wall0 = process.hrtime.bigint();
   while ((await page.evaluate(() => window.benchFrames.length)) < options.passes + 1)
     await page.waitForTimeout(200);
   const wall = Number(process.hrtime.bigint() - wall0) / 1e9;
-  const cores = pid ? (cpuTicks(pid) - ticks0) / 100 / wall : NaN;
+  const cores = coresUsed(ticks0, cpuTicks(pid), wall);
   const frames = (await page.evaluate(() => window.benchFrames)).slice(0, options.passes + 1);
   const gaps = frames.slice(1).map((f, i) => f.written - frames[i].written);
   const period = (frames.at(-1).written - frames[0].written) / gaps.length;
@@ -171,7 +190,9 @@ async function main() {
   const sd = Math.sqrt(mean(gaps.map((g) => (g - period) ** 2)));
   line('  frame gaps, ms', `sd ${sd.toFixed(2)}, min ${Math.min(...gaps).toFixed(1)}, max ${Math.max(...gaps).toFixed(1)} (${gaps.length} gaps)`);
   line('bytes per pass, both movers moving', `mean ${mean(frames.map((f) => f.bytes)).toFixed(1)}`, '<= 32');
-  line('processor use of the browser, cores', cores.toFixed(2), '< 1');
+  line('processor use of the page, cores', cores.busiest.toFixed(2), '< 1');
+  line('  of its main thread, where the game runs', cores.thread.toFixed(2));
+  line('  of the browser and all its processes', cores.all.toFixed(2));
 
   // Key press to changed picture: both movers stand still, so the only
   // frame that comes is the step the key starts.
