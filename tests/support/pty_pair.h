@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "harness/terminal_modes.h"
+
 namespace pty {
 
 struct Pair {
@@ -60,9 +62,10 @@ inline termios mode_of(int fd) {
   return mode;
 }
 
-inline bool same_mode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+// What changed from `before` to `after`, one line per field that differs
+// ("c_lflag: 0x8a3b -> 0x0a30"); empty when nothing did.
+inline std::string mode_changes(const termios& before, const termios& after) {
+  return e2e::describe_difference(e2e::TerminalModes{before}, e2e::TerminalModes{after});
 }
 
 inline bool is_raw(const termios& mode) { return (mode.c_lflag & (ECHO | ICANON)) == 0; }

@@ -547,66 +547,70 @@ TEST(KeyDecoder, ARefusedPushIsNotRetried) {
   EXPECT_EQ(codes(out), tap(kUp));
 }
 
-TEST(KeyDecoder, TheFlagsArePushedOnceHoweverOftenTheTerminalAnswers) {
-  // A terminal, or one in between, may answer a query twice, and late.
+TEST(KeyDecoder, TheKeyboardFlagsArePushedOnceAndOnlyWhenOffered) {
+  // What the terminal answers to the queries, and what the decoder then
+  // sends, whether the flags went on the terminal's stack (and so must come
+  // off it), and whether keys are then read with their releases. A terminal,
+  // or one in between, may answer a query twice, and late.
+  const std::string kPushAndAsk = "\033[>11u\033[?u";
   struct Row {
     const char* name;
+    bool negotiate;  // a terminal that is asked at all
     std::vector<std::string> answers;
+    std::string replies;
+    bool pushed;
     bool on;
   };
   for (const Row& row : {
-           Row{"first answer twice", {"\033[?0u", "\033[?0u", "\033[?11u"}, true},
-           Row{"first answer again after the confirmation",
-               {"\033[?0u", "\033[?11u", "\033[?0u"},
+           Row{"offered", true, {"\033[?0u"}, kPushAndAsk, true, false},
+           Row{"offered and confirmed", true, {"\033[?0u", "\033[?11u"}, kPushAndAsk, true, true},
+           Row{"first answer twice",
+               true,
+               {"\033[?0u", "\033[?0u", "\033[?11u"},
+               kPushAndAsk,
+               true,
                true},
-           Row{"confirmation twice", {"\033[?0u", "\033[?11u", "\033[?11u", "\033[?0u"}, true},
-           Row{"refused, then offered again", {"\033[?0u", "\033[?0u", "\033[?0u"}, false},
+           Row{"first answer again after the confirmation",
+               true,
+               {"\033[?0u", "\033[?11u", "\033[?0u"},
+               kPushAndAsk,
+               true,
+               true},
+           Row{"confirmation twice",
+               true,
+               {"\033[?0u", "\033[?11u", "\033[?11u", "\033[?0u"},
+               kPushAndAsk,
+               true,
+               true},
+           Row{"refused, then offered again",
+               true,
+               {"\033[?0u", "\033[?0u", "\033[?0u"},
+               kPushAndAsk,
+               true,
+               false},
+           // Not ours to pop: flags the terminal had on already.
+           Row{"flags already on", true, {"\033[?15u"}, "", false, true},
+           Row{"flags found on, then a late answer",
+               true,
+               {"\033[?15u", "\033[?0u"},
+               "",
+               false,
+               true},
+           Row{"no terminal to ask", false, {"\033[?0u", "\033[?11u"}, "", false, false},
+           Row{"no offer, only the device attributes", true, {"\033[?62;22c"}, "", false, false},
        }) {
-    KeyDecoder d(true);
+    KeyDecoder d(row.negotiate);
     Records out;
     std::string replies;
     for (const std::string& answer : row.answers) {
       d.feed(answer, 0, out);
       replies += d.take_reply();
     }
-    EXPECT_EQ(replies, "\033[>11u\033[?u") << row.name;
-    EXPECT_TRUE(d.pushed()) << row.name;
+    EXPECT_EQ(replies, row.replies) << row.name;
+    EXPECT_EQ(d.pushed(), row.pushed) << row.name;
     EXPECT_EQ(d.reports_releases(), row.on) << row.name;
-    EXPECT_TRUE(out.empty()) << row.name;
+    EXPECT_TRUE(out.empty()) << row.name << ": answers are no keys";
   }
-}
-
-TEST(KeyDecoder, FlagsFoundOnAreNeverPushed) {
-  KeyDecoder d(true);
-  Records out;
-  d.feed("\033[?15u\033[?0u", 0, out);
-  EXPECT_EQ(d.take_reply(), "");
-  EXPECT_FALSE(d.pushed());
-  EXPECT_TRUE(d.reports_releases()) << "a late answer changes nothing";
-}
-
-TEST(KeyDecoder, NoNegotiationWithoutATerminalOrAnOffer) {
-  KeyDecoder no_terminal(false);
-  Records out;
-  no_terminal.feed("\033[?0u\033[?11u", 0, out);
-  EXPECT_EQ(no_terminal.take_reply(), "");
-  EXPECT_FALSE(no_terminal.pushed());
-  EXPECT_FALSE(no_terminal.reports_releases());
-
-  KeyDecoder no_offer(true);
-  no_offer.feed("\033[?62;22c", 0, out);
-  EXPECT_EQ(no_offer.take_reply(), "");
-  EXPECT_FALSE(no_offer.pushed());
-  EXPECT_TRUE(out.empty());
-}
-
-TEST(KeyDecoder, FlagsAlreadyOnAreUsedWithoutAPush) {
-  KeyDecoder d(true);
-  Records out;
-  d.feed("\033[?15u", 0, out);
-  EXPECT_EQ(d.take_reply(), "");
-  EXPECT_FALSE(d.pushed()) << "not ours to pop";
-  EXPECT_TRUE(d.reports_releases());
 }
 
 TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {

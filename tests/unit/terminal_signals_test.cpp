@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "terminal/fd_output.h"
-#include "terminal/terminal.h"
 #include "emu/test_hooks.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
+#include "terminal/fd_output.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -112,12 +112,37 @@ termios cooked(int fd) {
   return pty::mode_of(fd);
 }
 
-// Whether something (a sanitizer's runtime) handles `sig` before the
-// console does; a fault then ends the process its way.
-bool runtime_handles(int sig) {
+// Whether anything handles `sig`: the console while a terminal is
+// attached, or a sanitizer's runtime, before which a fault ends the process
+// its way.
+bool has_handler(int sig) {
   struct sigaction found {};
   sigaction(sig, nullptr, &found);
   return (found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL;
+}
+
+// A child attached to the pty, whose terminal offers the keyboard protocol:
+// the child reads the offer, shows a frame and goes on with `then`; the
+// parent has drained what came before the offer.
+pid_t attached_with_an_offer(pty::Pair& pty, Channel& channel, const std::function<int()>& then) {
+  const pid_t pid = in_child([&] {
+    emu::terminal::attach(pty.slave, pty.slave);
+    channel.tell_parent();
+    channel.wait_for_parent();
+    // The terminal's answer offering its keyboard protocol is on its way.
+    for (int i = 0; i < 100; ++i) {
+      Console::instance().on_input_poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    show_frame();
+    return then();
+  });
+  EXPECT_TRUE(channel.wait_for_child());
+  pty::drain(pty.master);
+  const std::string offer = "\033[?0u";
+  EXPECT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
+  channel.tell_child();
+  return pid;
 }
 
 struct Ending {
@@ -142,14 +167,14 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
   });
   const int status = wait_status(pid);
   const std::string out = pty::drain(pty.master);
-  if (runtime_handles(sig)) {
+  if (has_handler(sig)) {
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   } else {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), sig);
   }
   EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << out;
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
 
 // Every signal whose default action ends a process (SIGKILL aside).
@@ -191,14 +216,14 @@ TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
   });
   const int status = wait_status(pid);
   const std::string out = pty::drain(pty.master);
-  if (runtime_handles(SIGSEGV)) {
+  if (has_handler(SIGSEGV)) {
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   } else {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   }
   EXPECT_NE(out.find(std::string(kFrameEnd) + kGivenBack), std::string::npos) << out;
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
 
 TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepaints) {
@@ -206,16 +231,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
   Channel channel;
-  const pid_t pid = in_child([&] {
-    emu::terminal::attach(pty.slave, pty.slave);
-    channel.tell_parent();
-    channel.wait_for_parent();
-    // The terminal's answer offering its keyboard protocol is on its way.
-    for (int i = 0; i < 100; ++i) {
-      Console::instance().on_input_poll();
-      std::this_thread::sleep_for(1ms);
-    }
-    show_frame();
+  const pid_t pid = attached_with_an_offer(pty, channel, [&] {
     kill(getpid(), SIGTSTP);
     Console::instance().on_input_poll();
     channel.tell_parent();
@@ -223,11 +239,6 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
     emu::terminal::finish();
     return 0;
   });
-  ASSERT_TRUE(channel.wait_for_child());
-  pty::drain(pty.master);
-  const std::string offer = "\033[?0u";
-  ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
-  channel.tell_child();
 
   int status = wait_status(pid, WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
@@ -235,7 +246,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   const std::string stopped = pty::drain(pty.master);
   EXPECT_EQ(stopped.find("\033[>11u"), 0u) << "the protocol taken: " << stopped;
   EXPECT_TRUE(ends_with(stopped, std::string(kFrameEnd) + kGivenBack + "\033[<u")) << stopped;
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before)) << "given back while stopped";
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "") << "given back while stopped";
 
   kill(pid, SIGCONT);
   ASSERT_TRUE(channel.wait_for_child());
@@ -249,7 +260,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   status = wait_status(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
 
 TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
@@ -267,12 +278,6 @@ TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   const std::string out = pty::drain(pty.master);
   EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << "given back once: " << out;
-}
-
-bool has_handler(int sig) {
-  struct sigaction found {};
-  sigaction(sig, nullptr, &found);
-  return (found.sa_flags & SA_SIGINFO) || (found.sa_handler != SIG_DFL);
 }
 
 TEST(TerminalSignals, HandlersOnlyWhileATerminalIsAttached) {
@@ -305,15 +310,7 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
   Channel channel;
-  const pid_t pid = in_child([&] {
-    emu::terminal::attach(pty.slave, pty.slave);
-    channel.tell_parent();
-    channel.wait_for_parent();
-    for (int i = 0; i < 100; ++i) {
-      Console::instance().on_input_poll();
-      std::this_thread::sleep_for(1ms);
-    }
-    show_frame();
+  const pid_t pid = attached_with_an_offer(pty, channel, [&] {
     channel.tell_parent();
     // Stopped from outside somewhere in here, continued, and ended.
     for (int i = 0; i < 10000; ++i) {
@@ -322,11 +319,6 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
     }
     return 0;
   });
-  ASSERT_TRUE(channel.wait_for_child());
-  pty::drain(pty.master);
-  const std::string offer = "\033[?0u";
-  ASSERT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
-  channel.tell_child();
   ASSERT_TRUE(channel.wait_for_child());
   pty::drain(pty.master);
 
@@ -349,7 +341,7 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   status = wait_status(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
 
 TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
@@ -380,7 +372,7 @@ TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
   const auto took = std::chrono::steady_clock::now() - sent;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
   EXPECT_LT(took, 1s) << "the handler waited on the terminal";
-  EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before)) << "the mode back all the same";
+  EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "") << "the mode back all the same";
   const int flags = fcntl(pty.slave, F_GETFL);
   EXPECT_FALSE(flags & O_NONBLOCK) << "the terminal's flags as they were";
 }
@@ -436,7 +428,7 @@ TEST_P(InputEnds, TheProgramEndsAsAHangupWithTheLastScreenShown) {
   }
   if (c.screen_is_a_terminal) {
     EXPECT_TRUE(ends_with(pty::drain(pty.master), kGivenBack));
-    EXPECT_TRUE(pty::same_mode(pty::mode_of(pty.slave), before));
+    EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
   } else {
     EXPECT_EQ(pty::drain(out[0]), "\n  A\n") << "the last screen as text";
   }

@@ -29,7 +29,7 @@ using cells::draw;
 using emu::Console;
 
 using pty::drain;
-using pty::same_mode;
+using pty::mode_changes;
 using Pty = pty::Pair;
 
 // Gives the terminal back even when a test fails half-way.
@@ -98,7 +98,7 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
   }
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
-  EXPECT_TRUE(same_mode(after, before));
+  EXPECT_EQ(mode_changes(before, after), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
