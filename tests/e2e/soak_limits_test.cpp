@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,17 @@ class Game {
   }
 
   long peak_kb() const { return peak_kb_; }
+  // How the program ended, and the last of what it wrote.
+  std::string describe_end() const {
+    std::ostringstream out;
+    if (status_) {
+      out << *status_;
+    } else {
+      out << "still running";
+    }
+    out << "; last output: " << seen_.substr(seen_.size() > 300 ? seen_.size() - 300 : 0);
+    return out.str();
+  }
   bool modes_restored() const { return process_.modes_now() == process_.modes_before(); }
 
  private:
@@ -108,10 +120,15 @@ Command game(std::vector<std::string> args = {}) {
 }
 
 // The game's input a never-ending pipe of random bytes, its screen the
-// terminal; the terminal's Ctrl+C, or a SIGTERM, ends it.
+// terminal; the terminal's Ctrl+C, or a SIGTERM, ends it. Random bytes now
+// and then make the Escape key (an ESC that a pause or a byte of no key
+// follows) or a signal key, which end the game as they should: the bytes
+// that begin those (ESC, Ctrl+C, Ctrl+\, Ctrl+Z) are left out, so that the
+// flood goes on for its minute. Every other byte comes.
 Command flooded() {
   return Command{"/bin/bash",
-                 {"-c", std::string("exec '") + GAME_BINARY + "' < <(exec cat /dev/urandom)"},
+                 {"-c", std::string("exec '") + GAME_BINARY +
+                            "' < <(exec tr -d '\\033\\003\\034\\032' < /dev/urandom)"},
                  {"TERM=xterm-256color"}};
 }
 
@@ -125,7 +142,7 @@ class Flood : public ::testing::TestWithParam<Ending> {};
 TEST_P(Flood, RandomInputForAMinuteKeepsTheMemoryBoundedAndTheGameEnds) {
   Game g(flooded(), 100, 40);
   ASSERT_TRUE(g.wait_for("Legende", 10s));
-  ASSERT_TRUE(g.run_for(60s)) << "the game ended by itself";
+  ASSERT_TRUE(g.run_for(60s)) << "the game ended by itself: " << g.describe_end();
   Clock::duration took{};
   if (GetParam().signal != 0) {
     g.signal(GetParam().signal);
