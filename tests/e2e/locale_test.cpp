@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "harness/game_screen.h"
 #include "harness/pty_session.h"
@@ -28,6 +31,9 @@ class Latin1Locale : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// From Escape typed during the blinks to the end of the closing screen.
+constexpr auto kEndTimeout = std::chrono::seconds(20);
+
 bool has_utf8_sequence(const std::string& bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
     const unsigned char a = static_cast<unsigned char>(bytes[i]);
@@ -38,13 +44,19 @@ bool has_utf8_sequence(const std::string& bytes) {
 }
 
 TEST_F(Latin1Locale, GlyphsAreWrittenInTheLocalesSet) {
-  PtySession s(GAME_BINARY, kCols, kRows, {},
-               {"LOCPATH=" + dir_.string(), "LC_ALL=nl_NL.ISO-8859-1"});
+  std::vector<std::string> env = {"LOCPATH=" + dir_.string(), "LC_ALL=nl_NL.ISO-8859-1"};
+  // glibc keeps for good the path it loaded a LOCPATH locale with; the
+  // sanitizers' run names that as glibc's own (tests/lsan.supp).
+  if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+    env.push_back(std::string("LSAN_OPTIONS=") + lsan);
+  PtySession s(GAME_BINARY, kCols, kRows, {}, env);
   ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
       << s.screen().dump();
   s.run_for(std::chrono::milliseconds(300));
   s.type(keys::kEscape);
-  EXPECT_TRUE(s.wait_exit().exited_with(0));
+  // Escape is read once both movers have blinked; then the closing screen
+  // stays two seconds. Generous, for the sanitizers' builds.
+  EXPECT_TRUE(s.wait_exit(kEndTimeout).exited_with(0));
   const std::string& out = s.transcript();
   EXPECT_FALSE(has_utf8_sequence(out)) << "no glyph as UTF-8";
   EXPECT_NE(out.find('#'), std::string::npos) << "the walls' stand-in";
@@ -55,7 +67,7 @@ TEST_F(Latin1Locale, AUtf8LocaleStaysUtf8) {
   ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
       << s.screen().dump();
   s.type(keys::kEscape);
-  EXPECT_TRUE(s.wait_exit().exited_with(0));
+  EXPECT_TRUE(s.wait_exit(kEndTimeout).exited_with(0));
   EXPECT_TRUE(has_utf8_sequence(s.transcript()));
 }
 
