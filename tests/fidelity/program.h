@@ -250,10 +250,11 @@ inline bool parse_keep(const char* text, int count, std::vector<bool>& keep) {
 }
 
 // The command line's jobs, each from the starting console: the report's
-// header, then per job its kept calls (run(report, seed, keep)) and the end
-// state. Exit status 2 on a command line that names no jobs.
-template <typename Program, typename Run>
-int run_jobs(int argc, char** argv, Run run) {
+// header, then per job the kept steps of generate(seed, size, count), each
+// run as program.run(report, index, step), and the end state. Exit status 2
+// on a command line that names no jobs.
+template <typename Program, typename Generate>
+int run_jobs(int argc, char** argv, Generate generate) {
   int count = 80;
   int first_job = 1;
   if (argc > 2 && std::strcmp(argv[1], "--calls") == 0) {
@@ -286,7 +287,9 @@ int run_jobs(int argc, char** argv, Run run) {
     }
     program.reset();
     report.add("job %s\n", argv[a]);
-    run(program, report, seed, size, keep);
+    const auto steps = generate(seed, size, count);
+    for (std::size_t i = 0; i < keep.size(); ++i)
+      if (keep[i]) program.run(report, static_cast<int>(i), steps[i]);
     program.dump(report);
     report.add("done\n");
     report.flush();

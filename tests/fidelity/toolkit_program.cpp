@@ -373,14 +373,5 @@ class Program : public fidelity::Console {
 
 int main(int argc, char** argv) {
   // The toolkit readied standard output before main, as for the game.
-  return fidelity::run_jobs<Program>(argc, argv,
-                                     [](Program& program, Report& report, std::uint64_t seed,
-                                        Size size, const std::vector<bool>& keep) {
-                                       const int count = static_cast<int>(keep.size());
-                                       const std::vector<Step> steps = generate(seed, size, count);
-                                       for (int i = 0; i < count; ++i)
-                                         if (keep[static_cast<std::size_t>(i)])
-                                           program.run(report, i,
-                                                       steps[static_cast<std::size_t>(i)]);
-                                     });
+  return fidelity::run_jobs<Program>(argc, argv, generate);
 }
