@@ -31,16 +31,6 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-// A terminal with the kitty protocol answers the probe's keyboard query,
-// and then confirms the flags the probe pushes.
-void take_up_the_protocol(PtySession& s) {
-  s.run_for(100ms);
-  s.type("\033[?0u");
-  s.run_for(100ms);
-  s.type("\033[?11u");
-  s.run_for(100ms);
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -17,16 +17,6 @@ namespace {
 using namespace game;
 using namespace std::chrono_literals;
 
-// A terminal with the kitty protocol: it offers the protocol and then
-// confirms the flags the game pushes.
-void take_up_the_protocol(PtySession& s) {
-  s.run_for(100ms);
-  s.type("\033[?0u");
-  s.run_for(100ms);
-  s.type("\033[?11u");
-  s.run_for(100ms);
-}
-
 struct Setting {
   const char* name;
   const char* stty;         // applied before the game starts; "" for none
@@ -44,9 +34,6 @@ void intr_a(termios& t) { t.c_cc[VINTR] = 0x01; }
 void no_susp(termios& t) { t.c_cc[VSUSP] = _POSIX_VDISABLE; }
 void nothing(termios&) {}
 
-constexpr const char* kCtrlA = "\x01";
-constexpr const char* kCtrlZ = "\x1a";
-constexpr const char* kCtrlBackslash = "\x1c";
 // Ctrl+C, Ctrl+A and Ctrl+Z as the kitty protocol reports them.
 constexpr const char* kKittyCtrlC = "\033[99;5u\033[99;5:3u";
 constexpr const char* kKittyCtrlA = "\033[97;5u\033[97;5:3u";
@@ -95,11 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{"KittyIntrCtrlACtrlCIsAKey", "intr ^A", intr_a, true, false, kKittyCtrlC, 0},
         Setting{"KittySuspUndefCtrlZIsAKey", "susp undef", no_susp, true, false, kKittyCtrlZ, 0},
         Setting{"KittyCtrlCInterrupts", "", nothing, true, false, kKittyCtrlC, SIGINT},
-        Setting{"LegacyIntrCtrlAInterrupts", "intr ^A", intr_a, false, false, kCtrlA, SIGINT},
+        Setting{"LegacyIntrCtrlAInterrupts", "intr ^A", intr_a, false, false, keys::kCtrlA, SIGINT},
         Setting{"SetsidCtrlCInterrupts", "", nothing, false, true, keys::kCtrlC, SIGINT},
-        Setting{"SetsidCtrlBackslashQuits", "", nothing, false, true, kCtrlBackslash, SIGQUIT},
-        Setting{"SetsidCtrlZIsAKey", "", nothing, false, true, kCtrlZ, 0},
-        Setting{"SetsidIntrCtrlAInterrupts", "intr ^A", intr_a, false, true, kCtrlA, SIGINT},
+        Setting{"SetsidCtrlBackslashQuits", "", nothing, false, true, keys::kCtrlBackslash,
+                SIGQUIT},
+        Setting{"SetsidCtrlZIsAKey", "", nothing, false, true, keys::kCtrlZ, 0},
+        Setting{"SetsidIntrCtrlAInterrupts", "intr ^A", intr_a, false, true, keys::kCtrlA, SIGINT},
         Setting{"SetsidNoIsigCtrlCIsAKey", "-isig", no_isig, false, true, keys::kCtrlC, 0},
         Setting{"SetsidKittyCtrlCInterrupts", "", nothing, true, true, kKittyCtrlC, SIGINT}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -13,5 +13,7 @@ constexpr const char* kSpace = " ";
 constexpr const char* kEnter = "\r";
 constexpr const char* kCtrlC = "\x03";
 constexpr const char* kCtrlZ = "\x1a";
+constexpr const char* kCtrlA = "\x01";
+constexpr const char* kCtrlBackslash = "\x1c";
 
 }  // namespace e2e::keys

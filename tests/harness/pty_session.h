@@ -104,4 +104,16 @@ class PtySession {
   OutputCallback on_output_;
 };
 
+// The program's terminal answers as one with the kitty keyboard protocol:
+// it offers the protocol to the program's query, then confirms the flags
+// the program pushes.
+inline void take_up_the_protocol(PtySession& s) {
+  using namespace std::chrono_literals;
+  s.run_for(100ms);
+  s.type("\033[?0u");
+  s.run_for(100ms);
+  s.type("\033[?11u");
+  s.run_for(100ms);
+}
+
 }  // namespace e2e
