@@ -9,7 +9,8 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
-  GEEL, LICHTROOD, STARTS, launch, mover, openPage, readScreen, serve, waitForPlay,
+  BLOK, GEEL, LEGENDE, LICHTROOD, SCHILD, SCHILDPAD, SPEELVELD, TILDE, launch, mover, openPage,
+  readScreen, serve, waitForPlay,
 } from '../web/tests/browser.mjs';
 
 const options = { launches: 10, passes: 300, keys: 10, site: resolve('build/web/site') };
@@ -52,24 +53,28 @@ function siteBytes(site) {
 async function loadToBoard(browser, url) {
   const { page } = await openPage(browser, url);
   const handle = await page.waitForFunction(
-    () => {
+    ({ boxes, field, blok, items, needed }) => {
       const t = window.pageTerminal;
       if (!t) return false;
       const b = t.buffer.active;
       const ch = (x, y) => b.getLine(y)?.getCell(x)?.getChars();
-      for (const [l, tp, r, bt] of [[5, 3, 65, 8], [10, 12, 60, 30]])
-        for (let y = tp; y <= bt; ++y)
-          for (let x = l; x <= r; ++x)
-            if ((x === l || x === r || y === tp || y === bt) && ch(x, y) !== '\u2593') return false;
-      let items = 0;
-      for (let y = 13; y < 30; ++y)
-        for (let x = 11; x < 60; ++x) {
-          const c = ch(x, y);
-          if (c === '\u2593' || c === '~' || c === '\u00a4' || c === '\u00f8') ++items;
-        }
-      return items >= 45 && performance.now();
+      for (const { left, top, right, bottom } of boxes)
+        for (let y = top; y <= bottom; ++y)
+          for (let x = left; x <= right; ++x)
+            if ((x === left || x === right || y === top || y === bottom) && ch(x, y) !== blok)
+              return false;
+      let found = 0;
+      for (let y = field.top + 1; y < field.bottom; ++y)
+        for (let x = field.left + 1; x < field.right; ++x) found += items.includes(ch(x, y));
+      return found >= needed && performance.now();
     },
-    null,
+    {
+      boxes: [LEGENDE, SPEELVELD],
+      field: SPEELVELD,
+      blok: BLOK,
+      items: [BLOK, TILDE, SCHILDPAD, SCHILD],
+      needed: 45,
+    },
     { polling: 'raf', timeout: 20000 }
   );
   const ms = await handle.jsonValue();
