@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,9 +30,6 @@ class Latin1Locale : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// From Escape typed during the blinks to the end of the closing screen.
-constexpr auto kEndTimeout = std::chrono::seconds(20);
-
 bool has_utf8_sequence(const std::string& bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
     const unsigned char a = static_cast<unsigned char>(bytes[i]);
@@ -54,9 +50,7 @@ TEST_F(Latin1Locale, GlyphsAreWrittenInTheLocalesSet) {
       << s.screen().dump();
   s.run_for(std::chrono::milliseconds(300));
   s.type(keys::kEscape);
-  // Escape is read once both movers have blinked; then the closing screen
-  // stays two seconds. Generous, for the sanitizers' builds.
-  EXPECT_TRUE(s.wait_exit(kEndTimeout).exited_with(0));
+  EXPECT_TRUE(s.wait_exit().exited_with(0));
   const std::string& out = s.transcript();
   EXPECT_FALSE(has_utf8_sequence(out)) << "no glyph as UTF-8";
   EXPECT_NE(out.find('#'), std::string::npos) << "the walls' stand-in";
@@ -67,7 +61,7 @@ TEST_F(Latin1Locale, AUtf8LocaleStaysUtf8) {
   ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
       << s.screen().dump();
   s.type(keys::kEscape);
-  EXPECT_TRUE(s.wait_exit(kEndTimeout).exited_with(0));
+  EXPECT_TRUE(s.wait_exit().exited_with(0));
   EXPECT_TRUE(has_utf8_sequence(s.transcript()));
 }
 
