@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "keyboard_protocol.h"
-
 namespace emu {
 namespace {
 
@@ -58,27 +56,15 @@ int signal_for(KeyDecoder::Request request) {
 
 InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
     : fd_(fd),
-      is_terminal_(is_terminal),
       tty_(isatty(fd) == 1),
       limit_(limit),
-      decoder_(is_terminal) {
-  // Due from the start: the queries go out before the first pump.
-  attributes_due_.store(decoder_.attributes_due());
-}
+      keyboard_(is_terminal) {}
 
 std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
   if (queue.size() >= limit_) return tty_ ? kChunk : 0;
   // Near the limit, little at a time: the queue overshoots it by one
   // byte's events at most.
   return std::clamp<std::size_t>((limit_ - queue.size()) / kMostEventsPerByte, 1, kChunk);
-}
-
-std::string InputReader::start_sequence() const {
-  // Nothing waits for either answer.
-  if (!is_terminal_) return std::string();
-  std::string queries(keyboard_protocol::kQueryFlags);
-  queries += keyboard_protocol::kQueryDeviceAttributes;
-  return queries;
 }
 
 bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply) {
@@ -97,13 +83,13 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
       ended_ = true;
       break;
     }
-    decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue);
+    decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue,
+                  [&](const KeyboardAnswer& answer) {
+                    keyboard_.heard(answer, reply);
+                    decoder_.set_reports_releases(keyboard_.reports_releases());
+                  });
     dropped_.clear();
   }
-  reply += decoder_.take_reply();
-  pushed_.store(decoder_.pushed());
-  attributes_due_.store(decoder_.attributes_due());
-  confirmation_due_.store(decoder_.confirmation_due());
   mid_sequence_.store(decoder_.pending() > 0);
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
@@ -113,8 +99,8 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
 
 void InputReader::swallow_answers(int patience_ms) const {
   if (ended_) return;
-  bool attributes = attributes_due_.load();
-  bool confirmation = confirmation_due_.load();
+  bool attributes = keyboard_.attributes_due();
+  bool confirmation = keyboard_.confirmation_due();
   if (!attributes && !confirmation) return;
   // Where an answer stands: outside one, after its ESC, or inside its
   // CSI ? ... (the decoder may hold its start already).
@@ -155,14 +141,6 @@ void InputReader::swallow_answers(int patience_ms) const {
     where = Outside;
   }
   for (std::size_t i = 0; i < kept; ++i) ioctl(fd_, TIOCSTI, &ahead[i]);
-}
-
-std::string_view InputReader::restore_sequence() const {
-  return pushed_.load() ? keyboard_protocol::kPop : std::string_view();
-}
-
-std::string_view InputReader::resume_sequence() const {
-  return pushed_.load() ? keyboard_protocol::kPush : std::string_view();
 }
 
 }  // namespace emu

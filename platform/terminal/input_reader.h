@@ -12,6 +12,7 @@
 #include "emu/api.h"
 #include "emu/console.h"
 #include "key_decoder.h"
+#include "keyboard_negotiation.h"
 
 namespace emu {
 
@@ -22,9 +23,9 @@ class InputReader {
   // most events the queue takes in (see kInputQueueLimit).
   InputReader(int fd, bool is_terminal, std::size_t limit = kInputQueueLimit);
 
-  // What to write to the terminal once its input is raw (queries about the
-  // keyboard protocol); empty when the input is not a terminal.
-  std::string start_sequence() const;
+  // The talk with the terminal about its keyboard: what to send it once its
+  // input is raw, when it is given back and when it is taken again.
+  const KeyboardNegotiation& keyboard() const { return keyboard_; }
 
   // Reads what is ready without waiting, decodes it and appends the key
   // events to `queue`. While the queue holds `limit` events, a pipe or a
@@ -49,20 +50,12 @@ class InputReader {
   // nothing, so a signal handler may call it.
   void swallow_answers(int patience_ms) const;
 
-  // What to write to give the terminal's keyboard back as it was found.
-  // Allocates nothing, so a signal handler may call it.
-  std::string_view restore_sequence() const;
-  // What to write to take the keyboard again after restore_sequence was
-  // sent, as when the program continues after a stop. Allocates nothing.
-  std::string_view resume_sequence() const;
-
  private:
   // How many bytes to read next; none while the queue is full and the
   // input can wait.
   std::size_t room(const std::deque<INPUT_RECORD>& queue) const;
 
   int fd_;
-  bool is_terminal_;
   // The input is a terminal (taking control sequences or not).
   bool tty_;
   std::size_t limit_;
@@ -70,11 +63,9 @@ class InputReader {
   std::deque<INPUT_RECORD> dropped_;
   bool ended_ = false;
   KeyDecoder decoder_;
-  // Read by restore_sequence, which a signal handler may call mid-pump.
-  std::atomic<bool> pushed_{false};
-  // What swallow_answers waits for; also read by signal handlers.
-  std::atomic<bool> attributes_due_{false};
-  std::atomic<bool> confirmation_due_{false};
+  KeyboardNegotiation keyboard_;
+  // Whether the decoder holds the start of a sequence, for swallow_answers,
+  // which a signal handler may call mid-pump.
   std::atomic<bool> mid_sequence_{false};
 };
 

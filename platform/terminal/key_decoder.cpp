@@ -4,7 +4,6 @@
 
 #include "emu/key_record.h"
 #include "emu/virtual_keys.h"
-#include "keyboard_protocol.h"
 
 namespace emu {
 namespace {
@@ -96,11 +95,6 @@ constexpr Wrapper kWrappers[] = {{kCtrl, VK_CONTROL}, {kAlt, VK_MENU}, {kShift, 
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
-  advance(now_ms, out);
-  for (const char c : bytes) byte(static_cast<unsigned char>(c), now_ms, out);
-}
-
 void KeyDecoder::advance(std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
   if (state_ != State::Ground && state_ != State::Utf8 && elapsed(since_, now_ms) >= kEscapeWaitMs)
     expire(out);
@@ -111,12 +105,6 @@ void KeyDecoder::finish(std::deque<INPUT_RECORD>& out) {
   expire(out);
   state_ = State::Ground;
   release(out);
-}
-
-std::string KeyDecoder::take_reply() {
-  std::string r;
-  r.swap(reply_);
-  return r;
 }
 
 KeyDecoder::Request KeyDecoder::request_for(unsigned char sent) const {
@@ -342,8 +330,10 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
   if (p.marker == '?') {
     // Answers to our queries: the keyboard flags (CSI ? flags u) and the
     // device attributes (CSI ? ... c). Neither is a key.
-    if (f == 'u' && !ss3) keyboard_flags(p.get(0, 0, 0));
-    if (f == 'c' && !ss3) attributes_answered_ = true;
+    if (ss3 || (f != 'u' && f != 'c')) return;
+    answered_ = true;
+    answer_.kind = f == 'u' ? KeyboardAnswer::Kind::Flags : KeyboardAnswer::Kind::Attributes;
+    answer_.flags = f == 'u' ? p.get(0, 0, 0) : 0;
     return;
   }
   // Other markers: mouse reports in the SGR form (CSI < ... M or m) and
@@ -380,27 +370,6 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
   } else {
     tap(key, mods, now_ms, out);
   }
-}
-
-void KeyDecoder::keyboard_flags(unsigned flags) {
-  using namespace keyboard_protocol;
-  if (!negotiate_ || negotiation_ == Negotiation::Done) return;
-  if ((flags & (kReportEvents | kReportAllKeys)) == (kReportEvents | kReportAllKeys)) {
-    kitty_ = true;
-    negotiation_ = Negotiation::Done;
-    return;
-  }
-  // Without our flags: the first answer is an offer, taken up by pushing
-  // them and asking again; the second answer comes after every key the
-  // terminal reported the old way, so it marks where the new way starts.
-  // Any other answer without them (a refusal, or the first answered twice)
-  // pushes nothing more: the flags go on the terminal's stack once, and
-  // come off it once.
-  if (negotiation_ != Negotiation::Asking) return;
-  reply_ += kPush;
-  reply_ += kQueryFlags;
-  pushed_ = true;
-  negotiation_ = Negotiation::Confirming;
 }
 
 void KeyDecoder::tap(const Key& key, unsigned mods, std::int32_t at,

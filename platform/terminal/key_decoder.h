@@ -15,21 +15,23 @@
 //    a terminal. The same key again within kRepeatGapMs is the terminal
 //    repeating a held key: another press. The release follows once the key
 //    stops coming, or as soon as another key comes;
-//  - the kitty keyboard protocol, once the terminal has offered it: presses,
-//    repeats and releases of every key, modifier keys on their own.
-// Unknown, broken or over-long sequences are consumed and dropped, as are
-// the terminal's answers to queries (its keyboard flags, device attributes,
-// and the strings of OSC, DCS, APC, PM and SOS) and mouse reports.
+//  - the kitty keyboard protocol, once whoever talks with the terminal says
+//    it is on (set_reports_releases): presses, repeats and releases of every
+//    key, modifier keys on their own.
+// The terminal's answers to the keyboard queries are no keys: each is handed
+// to the caller at its place among the keys (see feed). Unknown, broken or
+// over-long sequences are consumed and dropped, as are other answers, the
+// strings of OSC, DCS, APC, PM and SOS, and mouse reports.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <string_view>
 
 #include "emu/api.h"
 #include "key_map.h"
+#include "keyboard_protocol.h"
 
 namespace emu {
 
@@ -61,12 +63,26 @@ struct SignalKeys {
 
 class KeyDecoder {
  public:
-  // With `negotiate`, answers a terminal that offers the kitty protocol by
-  // switching it on (see take_reply); without, such offers are ignored.
-  explicit KeyDecoder(bool negotiate = false) : negotiate_(negotiate) {}
-
   // Decodes bytes that were read at `now_ms`, appending key events to `out`.
-  void feed(std::string_view bytes, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
+  // Each answer of the terminal to the keyboard queries is handed to
+  // `heard` as soon as its last byte is read, before the next byte is
+  // decoded, so that what `heard` switches holds from there on.
+  template <class Heard>
+  void feed(std::string_view bytes, std::int32_t now_ms, std::deque<INPUT_RECORD>& out,
+            Heard&& heard) {
+    advance(now_ms, out);
+    for (const char c : bytes) {
+      byte(static_cast<unsigned char>(c), now_ms, out);
+      if (answered_) {
+        answered_ = false;
+        heard(static_cast<const KeyboardAnswer&>(answer_));
+      }
+    }
+  }
+  // The same, for whoever asked the terminal nothing: answers are dropped.
+  void feed(std::string_view bytes, std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
+    feed(bytes, now_ms, out, [](const KeyboardAnswer&) {});
+  }
   // Lets time pass with no bytes: an ESC that has waited long enough
   // becomes the Escape key, a sequence left unfinished is dropped.
   void advance(std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
@@ -74,17 +90,8 @@ class KeyDecoder {
   // once the wait is over.
   void finish(std::deque<INPUT_RECORD>& out);
 
-  // Bytes to send to the terminal, taken once.
-  std::string take_reply();
-  // True once the kitty protocol was switched on, so it must be switched
-  // off again when the terminal is given back.
-  bool pushed() const { return pushed_; }
-  // Answers still due to the queries: the device attributes' (asked at the
-  // start, answered last of that pair) and, once our flags are pushed, the
-  // flags' again. Only for a decoder that negotiates.
-  bool attributes_due() const { return negotiate_ && !attributes_answered_; }
-  bool confirmation_due() const { return negotiation_ == Negotiation::Confirming; }
-  // True while the terminal reports presses and releases itself.
+  // Whether the terminal reports presses and releases itself from here on.
+  void set_reports_releases(bool on) { kitty_ = on; }
   bool reports_releases() const { return kitty_; }
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.
@@ -125,13 +132,6 @@ class KeyDecoder {
     unsigned mods = 0;
     std::int32_t at = 0;  // when it last came
   };
-  // How far the talk about the keyboard protocol has come.
-  enum class Negotiation {
-    Asking,      // waiting for the answer to the first query
-    Confirming,  // our flags pushed, waiting for the answer that has them
-    Done,        // the protocol is on; later answers are stale repeats
-  };
-
   void byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
   void escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
@@ -142,7 +142,6 @@ class KeyDecoder {
   // when they came in one burst, else Escape and then that key.
   void escape_then_byte(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
   void dispatch(char final_byte, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void keyboard_flags(unsigned flags);
   // The request a key's byte makes, if any.
   Request request_for(unsigned char sent) const;
   // A key from the legacy forms: a press, with modifiers around.
@@ -152,16 +151,14 @@ class KeyDecoder {
   // A key event the terminal reported itself: 1 press, 2 repeat, 3 release.
   void report(const Key& key, unsigned mods, unsigned event, std::deque<INPUT_RECORD>& out);
 
-  bool negotiate_;
   bool kitty_ = false;
-  Negotiation negotiation_ = Negotiation::Asking;
-  bool pushed_ = false;
-  bool attributes_answered_ = false;
   Request request_ = Request::None;
   SignalKeys signal_keys_;
   bool legacy_signals_ = false;
-  std::string reply_;
   Held held_;
+  // The answer the last byte completed, not yet handed over.
+  bool answered_ = false;
+  KeyboardAnswer answer_;
 
   State state_ = State::Ground;
   std::int32_t escape_at_ = 0;     // when the ESC of the pending sequence came

@@ -1,17 +1,28 @@
 // The kitty keyboard protocol as this layer speaks it: what the terminal is
-// asked when it is taken, and the flags pushed onto its stack and popped
-// off again. The one home of these bytes.
+// asked when it is taken, the flags pushed onto its stack and popped off
+// again, and what it answers. The one home of these bytes.
 #pragma once
 
 #include <string_view>
 
-namespace emu::keyboard_protocol {
+namespace emu {
+
+// An answer of the terminal to one of the queries below, as the key decoder
+// finds it among the keys.
+struct KeyboardAnswer {
+  enum class Kind { Flags, Attributes } kind = Kind::Flags;
+  unsigned flags = 0;  // the flags in force, for Kind::Flags
+};
+
+namespace keyboard_protocol {
 
 // The progressive enhancement flags asked for: presses, repeats and
 // releases of every key, unambiguous.
 constexpr unsigned kDisambiguate = 1;
 constexpr unsigned kReportEvents = 2;
 constexpr unsigned kReportAllKeys = 8;
+// What the keys must come with to be read with their releases.
+constexpr unsigned kEventsOfEveryKey = kReportEvents | kReportAllKeys;
 
 // Asks for the flags in force; the answer is CSI ? flags u.
 constexpr std::string_view kQueryFlags = "\033[?u";
@@ -23,6 +34,19 @@ constexpr std::string_view kPush = "\033[>11u";
 // Pops what kPush pushed.
 constexpr std::string_view kPop = "\033[<u";
 
+// The same, as they are sent together.
+constexpr std::string_view kQueries = "\033[?u\033[c";
+constexpr std::string_view kPushAndAsk = "\033[>11u\033[?u";
+constexpr std::string_view kPopAndPush = "\033[<u\033[>11u";
+
+constexpr bool joins(std::string_view whole, std::string_view first, std::string_view second) {
+  return whole.size() == first.size() + second.size() && whole.substr(0, first.size()) == first &&
+         whole.substr(first.size()) == second;
+}
+static_assert(joins(kQueries, kQueryFlags, kQueryDeviceAttributes), "kQueries");
+static_assert(joins(kPushAndAsk, kPush, kQueryFlags), "kPushAndAsk");
+static_assert(joins(kPopAndPush, kPop, kPush), "kPopAndPush");
 static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "the flags in kPush");
 
-}  // namespace emu::keyboard_protocol
+}  // namespace keyboard_protocol
+}  // namespace emu

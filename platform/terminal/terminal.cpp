@@ -187,16 +187,12 @@ void keep_park(const ScreenBuffer& screen) {
 int terminal_fd() { return restore.mode_fd >= 0 ? restore.mode_fd : restore.out_fd; }
 
 // Input mode, keyboard protocol: the terminal taken again after a stop or
-// any continue. After a stop that nobody saw coming (SIGSTOP) the keyboard
-// flags pushed before may still be there: they are popped first, so that
-// they are pushed once, whatever the shell did meanwhile.
+// any continue.
 void take_again() {
   const signals::Blocked blocked;
   if (restore.mode_saved) set_mode(restore.mode_fd, restore.raw);
-  if (restore.in_terminal && restore.reader) {
-    if (!restore.given_back) write_all(restore.in_fd, restore.reader->restore_sequence());
-    write_all(restore.in_fd, restore.reader->resume_sequence());
-  }
+  if (restore.in_terminal && restore.reader)
+    write_all(restore.in_fd, restore.reader->keyboard().take_again(restore.given_back));
   restore.given_back = 0;
 }
 
@@ -286,7 +282,7 @@ void give_back(bool from_handler) {
     send(restore.out_fd, codes::kShowCursor, from_handler);
   }
   if (restore.in_terminal && restore.reader) {
-    send(restore.in_fd, restore.reader->restore_sequence(), from_handler);
+    send(restore.in_fd, restore.reader->keyboard().give_back(), from_handler);
     // Still raw: an answer that comes now is read, not echoed.
     restore.reader->swallow_answers(kAnswerPatienceMs);
   }
@@ -365,7 +361,7 @@ void attach(int in_fd, int out_fd) {
   }
   if (restore.mode_saved && restore.in_terminal)
     attachment->reader.set_signal_keys(signal_keys(restore.mode, !own_signals), own_signals);
-  if (restore.in_terminal) write_all(in_fd, attachment->reader.start_sequence());
+  if (restore.in_terminal) write_all(in_fd, attachment->reader.keyboard().queries());
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
     actions.leave = leave;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "terminal/key_decoder.h"
+#include "terminal/keyboard_negotiation.h"
 
 namespace {
 
@@ -46,6 +47,22 @@ void check_well_formed(const std::deque<INPUT_RECORD>& records, std::size_t from
   }
 }
 
+// A decoder and the talk with the terminal it reads, as the input reader
+// joins them: the terminal's answers go to the negotiation, which says
+// whether keys come with their releases from there on.
+struct Keyboard {
+  emu::KeyDecoder decoder;
+  emu::KeyboardNegotiation negotiation{true};
+  std::string replies;
+
+  void feed(std::string_view bytes, std::int32_t now, std::deque<INPUT_RECORD>& out) {
+    decoder.feed(bytes, now, out, [&](const emu::KeyboardAnswer& answer) {
+      negotiation.heard(answer, replies);
+      decoder.set_reports_releases(negotiation.reports_releases());
+    });
+  }
+};
+
 void check_state(emu::KeyDecoder& d) {
   check(d.pending() <= emu::kMaxSequence);
   // Only keys the protocol reports ask for a signal: the terminal driver
@@ -69,12 +86,10 @@ std::int32_t later(std::int32_t now, std::int32_t step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  emu::KeyDecoder reads(true);       // each read as it came
-  emu::KeyDecoder one_by_one(true);  // the same bytes one at a time, at the same times
+  Keyboard reads;       // each read as it came
+  Keyboard one_by_one;  // the same bytes one at a time, at the same times
   std::deque<INPUT_RECORD> got;
   std::deque<INPUT_RECORD> expected;
-  std::string replies;
-  std::string expected_replies;
   std::size_t bytes_in = 0;
   std::int32_t now = static_cast<std::int32_t>(size * 2654435761u);
 
@@ -88,35 +103,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t before = got.size();
     if (read.empty()) {
-      reads.advance(now, got);
-      one_by_one.advance(now, expected);
+      reads.decoder.advance(now, got);
+      one_by_one.decoder.advance(now, expected);
     } else {
       reads.feed(read, now, got);
       for (std::size_t i = 0; i < read.size(); ++i)
         one_by_one.feed(read.substr(i, 1), now, expected);
     }
     check_well_formed(got, before);
-    check_state(reads);
-    check_state(one_by_one);
-    replies += reads.take_reply();
-    expected_replies += one_by_one.take_reply();
+    check_state(reads.decoder);
+    check_state(one_by_one.decoder);
   }
   const std::size_t before = got.size();
-  reads.finish(got);
-  one_by_one.finish(expected);
+  reads.decoder.finish(got);
+  one_by_one.decoder.finish(expected);
   check_well_formed(got, before);
-  check_state(reads);
-  replies += reads.take_reply();
-  expected_replies += one_by_one.take_reply();
+  check_state(reads.decoder);
 
   check(got.size() == expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) check(same(got[i], expected[i]));
-  check(replies == expected_replies);
+  check(reads.replies == one_by_one.replies);
   // At most a key with its three modifiers, pressed and let go, per byte;
   // and one pending Escape settled at the end.
   check(got.size() <= 8 * bytes_in + 2);
   // At most one switch-on of the keyboard protocol (eleven bytes) per offer
   // of it, which takes four bytes or more.
-  check(replies.size() <= 3 * bytes_in);
+  check(reads.replies.size() <= 3 * bytes_in);
   return 0;
 }

@@ -50,7 +50,7 @@ class Pipe {
 TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   Pipe p;
   InputReader reader(p.reader(), false);
-  EXPECT_EQ(reader.start_sequence(), "") << "no queries into a pipe";
+  EXPECT_EQ(reader.keyboard().queries(), "") << "no queries into a pipe";
   Records queue;
   std::string reply;
   EXPECT_TRUE(reader.pump(queue, 0, reply)) << "nothing ready yet, and no waiting for it";
@@ -69,7 +69,7 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
       << "an ESC at the end of the input is Escape";
   EXPECT_FALSE(reader.pump(queue, 101, reply));
   EXPECT_EQ(reply, "");
-  EXPECT_EQ(reader.restore_sequence(), "");
+  EXPECT_EQ(reader.keyboard().give_back(), "");
 }
 
 TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
@@ -196,15 +196,15 @@ TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
 TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
   Pipe p;  // stands in for the terminal's input
   InputReader reader(p.reader(), true);
-  EXPECT_EQ(reader.start_sequence(), "\033[?u\033[c");
-  EXPECT_EQ(reader.restore_sequence(), "") << "nothing pushed yet";
+  EXPECT_EQ(reader.keyboard().queries(), "\033[?u\033[c");
+  EXPECT_EQ(reader.keyboard().give_back(), "") << "nothing pushed yet";
 
   Records queue;
   std::string reply = "kept:";
   p.write_all("\033[?0u");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
   EXPECT_EQ(reply, "kept:\033[>11u\033[?u");
-  EXPECT_EQ(reader.restore_sequence(), "\033[<u");
+  EXPECT_EQ(reader.keyboard().give_back(), "\033[<u");
 
   p.write_all("\033[?11u\033[97u\033[97;1:3u");
   reply.clear();
@@ -224,7 +224,7 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   EXPECT_TRUE(reader.pump(queue, 0, reply));
   EXPECT_TRUE(reader.pump(queue, emu::kRepeatGapMs, reply));
   EXPECT_EQ(reply, "");
-  EXPECT_EQ(reader.restore_sequence(), "");
+  EXPECT_EQ(reader.keyboard().give_back(), "");
   EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));
 }
 

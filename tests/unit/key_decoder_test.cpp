@@ -36,13 +36,10 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
-// A decoder that has heard the terminal confirm the kitty flags.
+// A decoder told that the terminal reports presses and releases itself.
 KeyDecoder kitty_decoder() {
-  KeyDecoder d(true);
-  Records ignored;
-  d.feed("\033[?11u", 0, ignored);
-  EXPECT_TRUE(ignored.empty());
-  EXPECT_TRUE(d.reports_releases());
+  KeyDecoder d;
+  d.set_reports_releases(true);
   return d;
 }
 
@@ -89,7 +86,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.
 class LegacyKeys : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LegacyKeys, DecodeTheSameHoweverTheReadsSplitThem) {
-  expect_decodes(KeyDecoder(true), GetParam());
+  expect_decodes(KeyDecoder(), GetParam());
 }
 
 const std::string kOverLong = "\033[" + std::string(200, '1') + "A";
@@ -518,99 +515,59 @@ TEST(KeyDecoder, RecordsCarryCharacterAndModifierState) {
                   {kShift, 0, SHIFT_PRESSED}});
 }
 
-TEST(KeyDecoder, OffersOfTheKittyProtocolAreTakenUpAndConfirmed) {
-  KeyDecoder d(true);
-  Records out;
-  d.feed("\033[?0u", 0, out);
-  EXPECT_EQ(d.take_reply(), "\033[>11u\033[?u");
-  EXPECT_EQ(d.take_reply(), "") << "taken once";
-  EXPECT_TRUE(d.pushed());
-  // Until the terminal confirms, keys are still the legacy ones.
-  d.feed("\033[A", 0, out);
-  EXPECT_FALSE(d.reports_releases());
-  d.feed("\033[?11u\033[A", 0, out);
-  EXPECT_TRUE(d.reports_releases());
-  EXPECT_EQ(codes(out), tap(kUp) + std::vector<int>{kUp});
-  EXPECT_EQ(d.take_reply(), "");
+// The answers to the keyboard queries, as the decoder hands them over:
+// "f<flags>" for the keyboard flags, "a" for the device attributes.
+std::string described(const emu::KeyboardAnswer& answer) {
+  if (answer.kind == emu::KeyboardAnswer::Kind::Attributes) return "a";
+  return "f" + std::to_string(answer.flags);
 }
 
-TEST(KeyDecoder, ARefusedPushIsNotRetried) {
-  KeyDecoder d(true);
-  Records out;
-  d.feed("\033[?0u", 0, out);
-  d.take_reply();
-  d.feed("\033[?0u", 0, out);
-  EXPECT_EQ(d.take_reply(), "");
-  EXPECT_FALSE(d.reports_releases());
-  d.feed("\033[A", 0, out);
-  d.advance(1000, out);
-  EXPECT_EQ(codes(out), tap(kUp));
-}
-
-TEST(KeyDecoder, TheKeyboardFlagsArePushedOnceAndOnlyWhenOffered) {
-  // What the terminal answers to the queries, and what the decoder then
-  // sends, whether the flags went on the terminal's stack (and so must come
-  // off it), and whether keys are then read with their releases. A terminal,
-  // or one in between, may answer a query twice, and late.
-  const std::string kPushAndAsk = "\033[>11u\033[?u";
+TEST(KeyDecoder, TheTerminalsAnswersAreHandedOverAndAreNoKeys) {
   struct Row {
-    const char* name;
-    bool negotiate;  // a terminal that is asked at all
+    const char* bytes;
     std::vector<std::string> answers;
-    std::string replies;
-    bool pushed;
-    bool on;
+    std::vector<int> codes;
   };
   for (const Row& row : {
-           Row{"offered", true, {"\033[?0u"}, kPushAndAsk, true, false},
-           Row{"offered and confirmed", true, {"\033[?0u", "\033[?11u"}, kPushAndAsk, true, true},
-           Row{"first answer twice",
-               true,
-               {"\033[?0u", "\033[?0u", "\033[?11u"},
-               kPushAndAsk,
-               true,
-               true},
-           Row{"first answer again after the confirmation",
-               true,
-               {"\033[?0u", "\033[?11u", "\033[?0u"},
-               kPushAndAsk,
-               true,
-               true},
-           Row{"confirmation twice",
-               true,
-               {"\033[?0u", "\033[?11u", "\033[?11u", "\033[?0u"},
-               kPushAndAsk,
-               true,
-               true},
-           Row{"refused, then offered again",
-               true,
-               {"\033[?0u", "\033[?0u", "\033[?0u"},
-               kPushAndAsk,
-               true,
-               false},
-           // Not ours to pop: flags the terminal had on already.
-           Row{"flags already on", true, {"\033[?15u"}, "", false, true},
-           Row{"flags found on, then a late answer",
-               true,
-               {"\033[?15u", "\033[?0u"},
-               "",
-               false,
-               true},
-           Row{"no terminal to ask", false, {"\033[?0u", "\033[?11u"}, "", false, false},
-           Row{"no offer, only the device attributes", true, {"\033[?62;22c"}, "", false, false},
+           Row{"\033[?0u", {"f0"}, {}},
+           Row{"\033[?u", {"f0"}, {}},
+           Row{"\033[?15u\033[?11u", {"f15", "f11"}, {}},
+           Row{"\033[?62;22c", {"a"}, {}},
+           Row{"x\033[?1;2cy\033[?0u", {"a", "f0"}, tap('X') + tap('Y')},
+           // No answer of ours: other markers and finals, the SS3 form, an
+           // intermediate byte.
+           Row{"\033[>1;10;0c\033[?1;2$y\033O?1u\033[?25h", {}, {}},
        }) {
-    KeyDecoder d(row.negotiate);
-    Records out;
-    std::string replies;
-    for (const std::string& answer : row.answers) {
-      d.feed(answer, 0, out);
-      replies += d.take_reply();
+    for (const bool one_by_one : {false, true}) {
+      KeyDecoder d;
+      Records out;
+      std::vector<std::string> answers;
+      const auto heard = [&](const emu::KeyboardAnswer& a) { answers.push_back(described(a)); };
+      const std::string_view bytes = row.bytes;
+      if (one_by_one) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) d.feed(bytes.substr(i, 1), 0, out, heard);
+      } else {
+        d.feed(bytes, 0, out, heard);
+      }
+      d.advance(1000, out);
+      EXPECT_EQ(answers, row.answers) << row.bytes + 1 << (one_by_one ? ", one byte per read" : "");
+      EXPECT_EQ(codes(out), row.codes) << row.bytes + 1;
     }
-    EXPECT_EQ(replies, row.replies) << row.name;
-    EXPECT_EQ(d.pushed(), row.pushed) << row.name;
-    EXPECT_EQ(d.reports_releases(), row.on) << row.name;
-    EXPECT_TRUE(out.empty()) << row.name << ": answers are no keys";
   }
+}
+
+TEST(KeyDecoder, WhatAnAnswerSwitchesHoldsForTheBytesAfterIt) {
+  KeyDecoder d;
+  Records out;
+  const auto confirmed = [&](const emu::KeyboardAnswer& a) {
+    d.set_reports_releases(a.flags == 11);
+  };
+  // Before the confirmation a legacy press, let go when the next key comes;
+  // after it, in the same read, a press whose release the terminal reports.
+  d.feed("\033[A\033[?11u\033[A", 0, out, confirmed);
+  EXPECT_TRUE(d.reports_releases());
+  d.advance(1000, out);
+  EXPECT_EQ(codes(out), tap(kUp) + std::vector<int>{kUp});
 }
 
 TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
@@ -637,7 +594,7 @@ TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
     EXPECT_EQ(d.take_request(), Request::None) << "taken once";
     EXPECT_EQ(codes(out), row.codes) << row.bytes + 1;
   }
-  KeyDecoder legacy(true);
+  KeyDecoder legacy;
   Records out;
   legacy.feed("\x03\033[99;5u", 0, out);
   EXPECT_EQ(legacy.take_request(), Request::None) << "the terminal driver sees these itself";

@@ -20,7 +20,7 @@
 #include "support/cells.h"
 #include "support/pty_pair.h"
 #include "terminal/fd_output.h"
-#include "terminal/input_reader.h"
+#include "terminal/keyboard_protocol.h"
 #include "terminal/tty.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     console.on_clock_read(console.now_ms());
     const std::string frame = drain(pty.master);
     // Input and output are one terminal here: the keyboard query comes first.
-    const std::string query = emu::InputReader(pty.slave, true).start_sequence();
+    const std::string query(emu::keyboard_protocol::kQueries);
     EXPECT_EQ(frame, query + "\033[0;40m\033[H\033[2J\033D  \033[93mA\033[?25l" + w.notice);
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
