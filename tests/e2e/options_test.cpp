@@ -5,26 +5,20 @@
 // and standard error in files of their own, to see which text goes where.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "harness/child_process.h"
 #include "harness/exit_status.h"
 #include "harness/pty_session.h"
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 namespace e2e {
 namespace {
@@ -62,38 +56,16 @@ Streams run_without_terminal(const std::vector<std::string>& args, std::string o
   const bool scratch_out = out_path.empty();
   const int out = scratch_out ? scratch_file(out_path) : open(out_path.c_str(), O_WRONLY);
   if (err < 0 || out < 0) return {};
-  std::vector<std::string> strings{GAME_BINARY};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    const int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(GAME_BINARY, argv.data());
-    _exit(127);
-  }
+  std::vector<std::string> argv{GAME_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildSetup setup;
+  setup.out = out;
+  setup.err = err;
+  ChildProcess game(argv, setup);
   close(out);
   close(err);
   Streams run;
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
-  int status = 0;
-  bool ended = true;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ended = false;
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  run.status = ended ? ExitStatus::from_wait_status(status) : ExitStatus::timed_out();
+  run.status = game.wait(kAnswerTimeout);
   if (scratch_out) {
     run.out = contents(out_path);
     unlink(out_path.c_str());

@@ -7,8 +7,6 @@
 // plain text.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,13 +16,10 @@
 #include <ostream>
 #include <string>
 
+#include "harness/child_process.h"
 #include "harness/exit_status.h"
 #include "harness/game_screen.h"
 #include "harness/pty_session.h"
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 namespace e2e {
 namespace {
@@ -43,52 +38,27 @@ Outcome run_on_pipes(const std::string& input, std::chrono::seconds timeout,
   int in[2];
   int out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    dup2(in[0], 0);
-    if (output_file) {
-      const int file = open(output_file, O_WRONLY);
-      if (file < 0) _exit(126);
-      dup2(file, 1);
-      dup2(out[1], 2);
-      close(file);
-    } else {
-      dup2(out[1], 1);
-    }
-    if (hangup_ignored) signal(SIGHUP, SIG_IGN);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    execl(GAME_BINARY, GAME_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
+  ChildSetup setup;
+  setup.in = in[0];
+  setup.hangup_ignored = hangup_ignored;
+  int file = -1;
+  if (output_file) {
+    file = open(output_file, O_WRONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    setup.out = file;
+    setup.err = out[1];
+  } else {
+    setup.out = out[1];
   }
-  close(in[0]);
-  close(out[1]);
+  ChildProcess game({GAME_BINARY}, setup);
+  for (const int fd : {in[0], out[1], file})
+    if (fd >= 0) close(fd);
   (void)!write(in[1], input.data(), input.size());
   close(in[1]);
 
   Outcome run;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  pollfd p{out[0], POLLIN, 0};
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char bytes[4096];
-    const ssize_t n = read(out[0], bytes, sizeof bytes);
-    if (n <= 0) break;  // the game has ended and closed its output
-    run.output.append(bytes, static_cast<std::size_t>(n));
-  }
+  run.status = game.wait_reading(out[0], run.output, timeout);
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = std::chrono::steady_clock::now() < deadline ? ExitStatus::from_wait_status(status)
-                                                           : ExitStatus::timed_out();
   return run;
 }
 

@@ -4,11 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -62,13 +58,6 @@ std::vector<std::string> needed_programs(TerminalKind kind) {
   return {"Xvfb", "xdotool", kind == TerminalKind::kKitty ? "kitty" : "xterm"};
 }
 
-std::vector<char*> c_strings(const std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
-
 bool starts_with(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -96,45 +85,19 @@ std::vector<std::string> x_environment(const std::string& display, const std::st
 
 // Starts `argv` (searched along PATH) in a process group of its own, its
 // output into `log`; `fd3`, when given, becomes its descriptor 3.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& log, int fd3 = -1) {
-  const std::vector<char*> args = c_strings(argv);
-  const std::vector<char*> envp = c_strings(env);
-  const pid_t pid = fork();
-  if (pid < 0) fail("fork: " + std::string(std::strerror(errno)));
-  if (pid == 0) {
-    setpgid(0, 0);
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // no X server outlives the suite
-#endif
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    if (fd3 >= 0 && (fd3 == 3 ? fcntl(3, F_SETFD, 0) : dup2(fd3, 3)) < 0) _exit(127);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  return pid;
-}
-
-// Ends a process group started by spawn: asked first, then forced.
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  killpg(pid, SIGTERM);
-  const Clock::time_point give_up = Clock::now() + 3s;
-  for (;;) {
-    const pid_t r = waitpid(pid, nullptr, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) break;
-    if (Clock::now() > give_up) {
-      killpg(pid, SIGKILL);
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  killpg(pid, SIGKILL);  // whatever it left in its group
+ChildProcess spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& log, int fd3 = -1) {
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (out < 0) fail(log + ": " + std::strerror(errno));
+  ChildSetup setup;
+  setup.out = out;
+  setup.err = out;
+  setup.fd3 = fd3;
+  setup.own_group = true;
+  setup.env = env;
+  ChildProcess child(argv, setup);
+  close(out);
+  return child;
 }
 
 struct Ran {
@@ -147,49 +110,20 @@ Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& en
         const std::string& log, Clock::duration timeout) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) fail("pipe: " + std::string(std::strerror(errno)));
-  const std::vector<char*> args = c_strings(argv);
-  const std::vector<char*> envp = c_strings(env);
-  const pid_t pid = fork();
-  if (pid < 0) fail("fork: " + std::string(std::strerror(errno)));
-  if (pid == 0) {
-    setpgid(0, 0);
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    const int in = open("/dev/null", O_RDONLY);
-    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(pipe_fds[1], 1) < 0 || dup2(err, 2) < 0)
-      _exit(127);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
+  const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (err < 0) fail(log + ": " + std::strerror(errno));
+  ChildSetup setup;
+  setup.out = pipe_fds[1];
+  setup.err = err;
+  setup.own_group = true;
+  setup.env = env;
+  ChildProcess child(argv, setup);
   close(pipe_fds[1]);
+  close(err);
   Ran ran;
-  const Clock::time_point give_up = Clock::now() + timeout;
-  bool timed_out = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      break;
-    }
-    pollfd p{pipe_fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    ran.out.append(buffer, static_cast<std::size_t>(n));
-  }
+  const ExitStatus status = child.wait_reading(pipe_fds[0], ran.out, timeout);
   close(pipe_fds[0]);
-  if (timed_out) killpg(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ran.status = !timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ran.status = status.kind == ExitStatus::Kind::kExited ? status.code : -1;
   return ran;
 }
 
@@ -247,9 +181,10 @@ XTerminal::XTerminal(TerminalKind kind, const std::string& program,
   try {
     int display_pipe[2];
     if (pipe2(display_pipe, O_CLOEXEC) != 0) fail("pipe: " + std::string(std::strerror(errno)));
-    server_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                     "-ardelay", kRepeatDelay, "-arinterval", kRepeatInterval},
-                    x_environment("", dir_), dir_ + "/xvfb.log", display_pipe[1]);
+    server_.emplace(
+        spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+               "-ardelay", kRepeatDelay, "-arinterval", kRepeatInterval},
+              x_environment("", dir_), dir_ + "/xvfb.log", display_pipe[1]));
     close(display_pipe[1]);
     display_ = read_display(display_pipe[0], 20s);
     close(display_pipe[0]);
@@ -282,11 +217,11 @@ XTerminal::XTerminal(TerminalKind kind, const std::string& program,
     }
     argv.insert(argv.end(), {"sh", "-c", kWrapper, "sh", dir_, program});
     argv.insert(argv.end(), args.begin(), args.end());
-    terminal_ = spawn(argv, x_environment(display_, dir_), dir_ + "/terminal.log");
+    terminal_.emplace(spawn(argv, x_environment(display_, dir_), dir_ + "/terminal.log"));
 
-    const Ran found =
-        run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(terminal_)},
-            x_environment(display_, dir_), dir_ + "/xdotool.log", 60s);
+    const Ran found = run(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(terminal_->pid())},
+        x_environment(display_, dir_), dir_ + "/xdotool.log", 60s);
     std::stringstream windows(found.out);
     windows >> window_;
     if (found.status != 0 || window_.empty())
@@ -306,11 +241,11 @@ void XTerminal::stop_all() {
   // then the terminal, then the server.
   const std::string pid_text = read_file(dir_ + "/program.pid");
   const pid_t program = static_cast<pid_t>(std::atoi(pid_text.c_str()));
-  if (program > 1 && terminal_ > 0) killpg(program, SIGKILL);
-  stop(terminal_);
-  terminal_ = -1;
-  stop(server_);
-  server_ = -1;
+  if (program > 1 && terminal_) killpg(program, SIGKILL);
+  for (std::optional<ChildProcess>* child : {&terminal_, &server_}) {
+    if (*child) (*child)->stop(3s);
+    child->reset();
+  }
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

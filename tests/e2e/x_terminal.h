@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/child_process.h"
+
 namespace e2e {
 
 enum class TerminalKind { kKitty, kXterm };
@@ -69,8 +71,8 @@ class XTerminal {
   TerminalKind kind_;
   std::string dir_;
   std::string display_;
-  pid_t server_ = -1;
-  pid_t terminal_ = -1;
+  std::optional<ChildProcess> server_;
+  std::optional<ChildProcess> terminal_;
   std::string window_;
 };
 

@@ -9,6 +9,7 @@ namespace e2e {
 ExitStatus ExitStatus::from_wait_status(int status) {
   if (WIFEXITED(status)) return exited(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return signalled(WTERMSIG(status));
+  if (WIFSTOPPED(status)) return stopped(WSTOPSIG(status));
   return timed_out();
 }
 
@@ -18,6 +19,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
       return out << "exit code " << status.code;
     case ExitStatus::Kind::kSignalled:
       return out << "signal " << status.signal << " (" << strsignal(status.signal) << ")";
+    case ExitStatus::Kind::kStopped:
+      return out << "stopped by signal " << status.signal << " (" << strsignal(status.signal)
+                 << ")";
     case ExitStatus::Kind::kTimedOut:
       break;
   }

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 
 #include "emu/console.h"
 #include "emu/test_hooks.h"
+#include "harness/child_process.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
 #include "terminal/fd_output.h"
@@ -25,6 +25,8 @@
 
 namespace {
 
+using e2e::ChildProcess;
+using e2e::ExitStatus;
 using emu::Console;
 using namespace std::chrono_literals;
 
@@ -72,29 +74,22 @@ class Channel {
 // Runs `body` in a child process with a process group of its own (one a
 // stop can stop) and the default dispositions, as a shell starts a job; the
 // child exits with what `body` returns.
-pid_t in_child(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  _exit(body());
+ChildProcess in_child(const std::function<int()>& body) {
+  return ChildProcess(
+      [&] {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        return body();
+      },
+      true);
 }
 
-// waitpid with a deadline; a child that outlives it is killed.
-int wait_status(pid_t pid, int options = 0) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  int status = 0;
-  while (waitpid(pid, &status, options | WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the child did not end or stop";
-      return status;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
+// The child's status once it ends (or, with `or_stops`, stops); one that
+// outlives the deadline is killed, and fails the test.
+ExitStatus wait_status(ChildProcess& child, bool or_stops = false) {
+  const ExitStatus status = child.wait(10s, or_stops);
+  if (status.kind == ExitStatus::Kind::kTimedOut) ADD_FAILURE() << "the child did not end or stop";
   return status;
 }
 
@@ -124,8 +119,9 @@ bool has_handler(int sig) {
 // A child attached to the pty, whose terminal offers the keyboard protocol:
 // the child reads the offer, shows a frame and goes on with `then`; the
 // parent has drained what came before the offer.
-pid_t attached_with_an_offer(pty::Pair& pty, Channel& channel, const std::function<int()>& then) {
-  const pid_t pid = in_child([&] {
+ChildProcess attached_with_an_offer(pty::Pair& pty, Channel& channel,
+                                    const std::function<int()>& then) {
+  ChildProcess child = in_child([&] {
     emu::terminal::attach(pty.slave, pty.slave);
     channel.tell_parent();
     channel.wait_for_parent();
@@ -142,7 +138,7 @@ pid_t attached_with_an_offer(pty::Pair& pty, Channel& channel, const std::functi
   const std::string offer = "\033[?0u";
   EXPECT_EQ(write(pty.master, offer.data(), offer.size()), static_cast<ssize_t>(offer.size()));
   channel.tell_child();
-  return pid;
+  return child;
 }
 
 struct Ending {
@@ -159,19 +155,18 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
   pty::Pair pty(70, 33);
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
-  const pid_t pid = in_child([&] {
+  ChildProcess child = in_child([&] {
     emu::terminal::attach(pty.slave, pty.slave);
     show_frame();
     kill(getpid(), sig);
     return 99;
   });
-  const int status = wait_status(pid);
+  const ExitStatus status = wait_status(child);
   const std::string out = pty::drain(pty.master);
   if (has_handler(sig)) {
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(status.exited_with(0)) << status;
   } else {
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(status.killed_by(sig)) << status;
   }
   EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << out;
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
@@ -207,20 +202,19 @@ TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
   pty::Pair pty(70, 33);
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
-  const pid_t pid = in_child([&] {
+  ChildProcess child = in_child([&] {
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     emu::terminal::attach(pty.slave, pty.slave);
     show_frame();
     *static_cast<volatile int*>(page) = 1;
     return 99;
   });
-  const int status = wait_status(pid);
+  const ExitStatus status = wait_status(child);
   const std::string out = pty::drain(pty.master);
   if (has_handler(SIGSEGV)) {
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(status.exited_with(0)) << status;
   } else {
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_TRUE(status.killed_by(SIGSEGV)) << status;
   }
   EXPECT_NE(out.find(std::string(kFrameEnd) + kGivenBack), std::string::npos) << out;
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
@@ -231,7 +225,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
   Channel channel;
-  const pid_t pid = attached_with_an_offer(pty, channel, [&] {
+  ChildProcess child = attached_with_an_offer(pty, channel, [&] {
     kill(getpid(), SIGTSTP);
     Console::instance().on_input_poll();
     channel.tell_parent();
@@ -240,15 +234,14 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
     return 0;
   });
 
-  int status = wait_status(pid, WUNTRACED);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
-  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  ExitStatus status = wait_status(child, true);
+  ASSERT_TRUE(status.stopped_by(SIGTSTP)) << status;
   const std::string stopped = pty::drain(pty.master);
   EXPECT_EQ(stopped.find("\033[>11u"), 0u) << "the protocol taken: " << stopped;
   EXPECT_TRUE(ends_with(stopped, std::string(kFrameEnd) + kGivenBack + "\033[<u")) << stopped;
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "") << "given back while stopped";
 
-  kill(pid, SIGCONT);
+  kill(child.pid(), SIGCONT);
   ASSERT_TRUE(channel.wait_for_child());
   const std::string continued = pty::drain(pty.master);
   EXPECT_EQ(continued.find("\033[>11u"), 0u) << "the protocol taken again: " << continued;
@@ -257,8 +250,8 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
   EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
 
   channel.tell_child();
-  status = wait_status(pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  status = wait_status(child);
+  EXPECT_TRUE(status.exited_with(0)) << status;
   EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
@@ -266,7 +259,7 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndAContinueTakesItAgainAndRepain
 TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
   pty::Pair pty(70, 33);
   ASSERT_GE(pty.slave, 0);
-  const pid_t pid = in_child([&] {
+  ChildProcess child = in_child([&] {
     signal(SIGHUP, SIG_IGN);
     emu::terminal::attach(pty.slave, pty.slave);
     show_frame();
@@ -274,8 +267,8 @@ TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
     emu::terminal::finish();
     return 0;
   });
-  const int status = wait_status(pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const ExitStatus status = wait_status(child);
+  EXPECT_TRUE(status.exited_with(0)) << status;
   const std::string out = pty::drain(pty.master);
   EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << "given back once: " << out;
 }
@@ -310,7 +303,7 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
   Channel channel;
-  const pid_t pid = attached_with_an_offer(pty, channel, [&] {
+  ChildProcess child = attached_with_an_offer(pty, channel, [&] {
     channel.tell_parent();
     // Stopped from outside somewhere in here, continued, and ended.
     for (int i = 0; i < 10000; ++i) {
@@ -322,12 +315,12 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   ASSERT_TRUE(channel.wait_for_child());
   pty::drain(pty.master);
 
-  kill(pid, SIGSTOP);
-  int status = wait_status(pid, WUNTRACED);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  kill(child.pid(), SIGSTOP);
+  ExitStatus status = wait_status(child, true);
+  ASSERT_TRUE(status.stopped_by(SIGSTOP)) << status;
   // What a shell does when its job stops: its own modes back.
   tcsetattr(pty.slave, TCSANOW, &before);
-  kill(pid, SIGCONT);
+  kill(child.pid(), SIGCONT);
   std::string continued;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!ends_with(continued, kFrameEnd) && std::chrono::steady_clock::now() < deadline)
@@ -337,9 +330,9 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   EXPECT_NE(continued.find("\033[0;40m\033[H\033[2J"), std::string::npos) << "a full repaint";
   EXPECT_TRUE(ends_with(continued, kFrameEnd)) << continued;
   EXPECT_TRUE(pty::is_raw(pty::mode_of(pty.slave))) << "raw again";
-  kill(pid, SIGTERM);
-  status = wait_status(pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  kill(child.pid(), SIGTERM);
+  status = wait_status(child);
+  EXPECT_TRUE(status.killed_by(SIGTERM)) << status;
   EXPECT_TRUE(ends_with(pty::drain(pty.master), std::string(kGivenBack) + "\033[<u"));
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
@@ -348,7 +341,7 @@ TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
   pty::Pair pty(70, 33);
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
-  const pid_t pid = in_child([&] {
+  ChildProcess child = in_child([&] {
     emu::terminal::attach(pty.slave, pty.slave);
     show_frame();
     // Output nobody reads: the write blocks once the terminal is full.
@@ -367,10 +360,10 @@ TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
     filled = static_cast<std::size_t>(queued);
   }
   const auto sent = std::chrono::steady_clock::now();
-  kill(pid, SIGTERM);
-  const int status = wait_status(pid);
+  kill(child.pid(), SIGTERM);
+  const ExitStatus status = wait_status(child);
   const auto took = std::chrono::steady_clock::now() - sent;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(status.killed_by(SIGTERM)) << status;
   EXPECT_LT(took, 1s) << "the handler waited on the terminal";
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "") << "the mode back all the same";
   const int flags = fcntl(pty.slave, F_GETFL);
@@ -400,7 +393,7 @@ TEST_P(InputEnds, TheProgramEndsAsAHangupWithTheLastScreenShown) {
   ASSERT_EQ(pipe(out), 0);
   fcntl(out[0], F_SETFL, O_NONBLOCK);
   Channel channel;
-  const pid_t pid = in_child([&] {
+  ChildProcess child = in_child([&] {
     close(in[1]);
     if (c.hangup_ignored) signal(SIGHUP, SIG_IGN);
     emu::terminal::attach(in[0], c.screen_is_a_terminal ? pty.slave : out[1]);
@@ -420,11 +413,11 @@ TEST_P(InputEnds, TheProgramEndsAsAHangupWithTheLastScreenShown) {
   }
   close(in[1]);
   channel.tell_child();
-  const int status = wait_status(pid);
+  const ExitStatus status = wait_status(child);
   if (c.hangup_ignored) {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << "status " << status;
+    EXPECT_TRUE(status.exited_with(128 + SIGHUP)) << status;
   } else {
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
+    EXPECT_TRUE(status.killed_by(SIGHUP)) << status;
   }
   if (c.screen_is_a_terminal) {
     EXPECT_TRUE(ends_with(pty::drain(pty.master), kGivenBack));
