@@ -10,18 +10,29 @@ bool WebKeyboard::held(std::string_view code) const {
   return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.code == code; });
 }
 
+DWORD WebKeyboard::modifiers_held() const {
+  DWORD s = 0;
+  for (const Held& h : held_) {
+    if (h.code == "ShiftLeft" || h.code == "ShiftRight") s |= SHIFT_PRESSED;
+    if (h.code == "ControlLeft") s |= LEFT_CTRL_PRESSED;
+    if (h.code == "ControlRight") s |= RIGHT_CTRL_PRESSED;
+    if (h.code == "AltLeft") s |= LEFT_ALT_PRESSED;
+    if (h.code == "AltRight") s |= RIGHT_ALT_PRESSED;
+  }
+  return s;
+}
+
 DWORD WebKeyboard::state(const KeyEvent& event, bool enhanced) const {
   DWORD s = locks_;
   if (event.shift) s |= SHIFT_PRESSED;
   // The event says whether Ctrl or Alt is held; the keys held say which.
+  const DWORD sides = modifiers_held();
   if (event.ctrl) {
-    DWORD side = (held("ControlLeft") ? LEFT_CTRL_PRESSED : 0) |
-                 (held("ControlRight") ? RIGHT_CTRL_PRESSED : 0);
+    const DWORD side = sides & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
     s |= side != 0 ? side : LEFT_CTRL_PRESSED;
   }
   if (event.alt) {
-    DWORD side =
-        (held("AltLeft") ? LEFT_ALT_PRESSED : 0) | (held("AltRight") ? RIGHT_ALT_PRESSED : 0);
+    const DWORD side = sides & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
     s |= side != 0 ? side : LEFT_ALT_PRESSED;
   }
   if (enhanced) s |= ENHANCED_KEY;
@@ -51,14 +62,7 @@ void WebKeyboard::let_go(std::deque<INPUT_RECORD>& out) {
     const Held h = held_.back();
     held_.pop_back();
     // The state of what is still held once this key is up.
-    DWORD s = locks_;
-    for (const Held& other : held_) {
-      if (other.code == "ShiftLeft" || other.code == "ShiftRight") s |= SHIFT_PRESSED;
-      if (other.code == "ControlLeft") s |= LEFT_CTRL_PRESSED;
-      if (other.code == "ControlRight") s |= RIGHT_CTRL_PRESSED;
-      if (other.code == "AltLeft") s |= LEFT_ALT_PRESSED;
-      if (other.code == "AltRight") s |= RIGHT_ALT_PRESSED;
-    }
+    DWORD s = locks_ | modifiers_held();
     if (h.enhanced) s |= ENHANCED_KEY;
     out.push_back(key_record(false, h.vk, 0, s));
   }

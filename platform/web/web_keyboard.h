@@ -54,6 +54,8 @@ class WebKeyboard {
     bool enhanced;
   };
   bool held(std::string_view code) const;
+  // The modifier keys held, as state bits, left and right apart.
+  DWORD modifiers_held() const;
   DWORD state(const KeyEvent& event, bool enhanced) const;
 
   std::vector<Held> held_;
