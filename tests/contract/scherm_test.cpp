@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/console_fixture.h"
+#include "support/glyphs.h"
 
 namespace {
 
@@ -79,32 +80,15 @@ TEST_F(Scherm, DarkShadeReadsBackAsBlok3WidenedTheSameWay) {
 }
 
 TEST_F(Scherm, EveryGlyphReadsBackAsItself) {
-  const char glyphs[] = {SCHILDPAD,
-                         SCHILD,
-                         COPYRIGHT,
-                         TILDE,
-                         PIJLKNOP_RECHTS,
-                         PIJLKNOP_LINKS,
-                         PIJLKNOP_BOVEN,
-                         PIJLKNOP_ONDER,
-                         PIJLTJE_RECHTS,
-                         PIJLTJE_LINKS,
-                         PIJLTJE_BOVEN,
-                         PIJLTJE_ONDER,
-                         PIJLTJE_LINKS_RECHTS,
-                         PIJLTJE_BOVEN_ONDER,
-                         BLOK1,
-                         BLOK2,
-                         BLOK3,
-                         BLOK4};
   const unsigned char codes[] = {207, 155, 184, 126, 16, 17,  30,  31,  26,
                                  27,  24,  25,  29,  18, 176, 177, 178, 219};
-  for (int i = 0; i < 18; ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(glyphs[i]), codes[i]) << i;
+  static_assert(sizeof codes == kGlyphCount, "a code for every glyph");
+  for (int i = 0; i < kGlyphCount; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(kAllGlyphs[i]), codes[i]) << i;
     ga_naar(i, 2);
-    std::cout << glyphs[i];
+    std::cout << kAllGlyphs[i];
   }
-  for (int i = 0; i < 18; ++i) EXPECT_EQ(get_karakter(Punt(i, 2)), glyphs[i]) << i;
+  for (int i = 0; i < kGlyphCount; ++i) EXPECT_EQ(get_karakter(Punt(i, 2)), kAllGlyphs[i]) << i;
 }
 
 TEST_F(Scherm, UnwrittenCellReadsAsBlank) {

@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "program.h"
+#include "support/glyphs.h"
 
 namespace {
 
@@ -57,25 +58,6 @@ struct Step {
   std::vector<INPUT_RECORD> records;  // Toetsen
 };
 
-const char kGlyphs[] = {SCHILDPAD,
-                        SCHILD,
-                        COPYRIGHT,
-                        TILDE,
-                        PIJLKNOP_RECHTS,
-                        PIJLKNOP_LINKS,
-                        PIJLKNOP_BOVEN,
-                        PIJLKNOP_ONDER,
-                        PIJLTJE_RECHTS,
-                        PIJLTJE_LINKS,
-                        PIJLTJE_BOVEN,
-                        PIJLTJE_ONDER,
-                        PIJLTJE_LINKS_RECHTS,
-                        PIJLTJE_BOVEN_ONDER,
-                        BLOK1,
-                        BLOK2,
-                        BLOK3,
-                        BLOK4,
-                        ' '};
 const int kKeys[] = {TOETS_ESCAPE,
                      TOETS_RETURN,
                      TOETS_SPATIE,
@@ -131,7 +113,11 @@ void pick_cell(Rng& rng, Size size, int& x, int& y) {
 char pick_byte(Rng& rng) {
   static const char controls[] = {'\r', '\n', '\b', '\t', '\a'};
   const std::uint32_t r = rng.below(100);
-  if (r < 35) return kGlyphs[rng.below(sizeof kGlyphs)];
+  if (r < 35) {
+    // Every glyph, or a space.
+    const std::uint32_t g = rng.below(sizeof kAllGlyphs + 1);
+    return g < sizeof kAllGlyphs ? kAllGlyphs[g] : ' ';
+  }
   if (r < 45) return controls[rng.below(sizeof controls)];
   if (r < 65) return static_cast<char>(rng.between(' ', '~'));
   return static_cast<char>(rng.below(256));
