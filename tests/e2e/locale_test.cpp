@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,12 +39,10 @@ bool has_utf8_sequence(const std::string& bytes) {
 }
 
 TEST_F(Latin1Locale, GlyphsAreWrittenInTheLocalesSet) {
-  std::vector<std::string> env = {"LOCPATH=" + dir_.string(), "LC_ALL=nl_NL.ISO-8859-1"};
   // glibc keeps for good the path it loaded a LOCPATH locale with; the
   // sanitizers' run names that as glibc's own (tests/lsan.supp).
-  if (const char* lsan = std::getenv("LSAN_OPTIONS"))
-    env.push_back(std::string("LSAN_OPTIONS=") + lsan);
-  PtySession s(GAME_BINARY, kCols, kRows, {}, env);
+  PtySession s(GAME_BINARY, kCols, kRows, {},
+               {"LOCPATH=" + dir_.string(), "LC_ALL=nl_NL.ISO-8859-1"});
   ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
       << s.screen().dump();
   s.run_for(std::chrono::milliseconds(300));

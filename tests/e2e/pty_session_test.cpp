@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 #include <stdexcept>
 
@@ -97,11 +98,19 @@ TEST(PtySession, SignalsReachTheProgram) {
 }
 
 TEST(PtySession, ProgramHasItsOwnSessionTerminalAndACleanEnvironment) {
-  PtySession s(PROBE_BINARY, 80, 32, {"session"}, {"EXTRA=1"});
+  // Wide, so that no long setting wraps.
+  PtySession s(PROBE_BINARY, 400, 32, {"session"}, {"EXTRA=1"});
   ASSERT_TRUE(s.wait_exit().exited_with(0));
   const std::string screen = s.screen().dump();
-  EXPECT_EQ(screen.find("env TERM=xterm-256color\nenv EXTRA=1\ncontrolling terminal yes\n"
-                        "session leader yes\nforeground yes\nstdio on it yes\n"),
+  // Nothing of this process's environment but what the sanitizers' run sets
+  // for them.
+  std::string env = "env TERM=xterm-256color\nenv EXTRA=1\n";
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name))
+      env += std::string("env ") + name + "=" + value + "\n";
+  }
+  EXPECT_EQ(screen.find(env + "controlling terminal yes\n"
+                              "session leader yes\nforeground yes\nstdio on it yes\n"),
             0u)
       << screen;
 }

@@ -15,8 +15,10 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -33,6 +35,22 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
+}
+
+// The environment a program is started with: the command's, and what the
+// test run sets for the sanitizers where the command sets nothing of its
+// own, so that a sanitized program stops at its first finding as the tests
+// do.
+std::vector<std::string> environment_of(const Command& command) {
+  std::vector<std::string> env = command.env;
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const std::string prefix = std::string(name) + "=";
+    const char* value = std::getenv(name);
+    const bool own = std::any_of(env.begin(), env.end(),
+                                 [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    if (value && !own) env.push_back(prefix + value);
+  }
+  return env;
 }
 
 void set_fd_flag(int fd, int get, int set, int flag) {
@@ -91,7 +109,8 @@ PtyProcess::PtyProcess(const Command& command, int cols, int rows) {
   std::vector<std::string> argv_strings{command.program};
   argv_strings.insert(argv_strings.end(), command.args.begin(), command.args.end());
   const std::vector<char*> argv = c_strings(argv_strings);
-  const std::vector<char*> envp = c_strings(command.env);
+  const std::vector<std::string> env = environment_of(command);
+  const std::vector<char*> envp = c_strings(env);
 
   pid_ = fork();
   if (pid_ < 0) {

@@ -1,6 +1,7 @@
 // A program started in a pseudo-terminal of its own: a new session with the
 // terminal as its controlling terminal, stdin, stdout and stderr on it, and
-// only the environment it is given. This side holds the master end and keeps
+// only the environment it is given (and the sanitizers' options of the test
+// run, where it gives none of its own). This side holds the master end and keeps
 // the slave end open too, so the terminal's settings can still be read after
 // the program has ended and no output is lost to a hang-up.
 #pragma once

@@ -116,6 +116,16 @@ bool has_handler(int sig) {
   return (found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL;
 }
 
+// Ended by `sig`; or, where a sanitizer's runtime takes the signal first,
+// ended its way, which is no success either.
+void expect_ended_by(const ExitStatus& status, int sig) {
+  if (has_handler(sig)) {
+    EXPECT_FALSE(status.exited_with(0)) << status;
+  } else {
+    EXPECT_TRUE(status.killed_by(sig)) << status;
+  }
+}
+
 // A child attached to the pty, whose terminal offers the keyboard protocol:
 // the child reads the offer, shows a frame and goes on with `then`; the
 // parent has drained what came before the offer.
@@ -163,11 +173,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
   });
   const ExitStatus status = wait_status(child);
   const std::string out = pty::drain(pty.master);
-  if (has_handler(sig)) {
-    EXPECT_FALSE(status.exited_with(0)) << status;
-  } else {
-    EXPECT_TRUE(status.killed_by(sig)) << status;
-  }
+  expect_ended_by(status, sig);
   EXPECT_TRUE(ends_with(out, std::string(kFrameEnd) + kGivenBack)) << out;
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
@@ -211,11 +217,7 @@ TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
   });
   const ExitStatus status = wait_status(child);
   const std::string out = pty::drain(pty.master);
-  if (has_handler(SIGSEGV)) {
-    EXPECT_FALSE(status.exited_with(0)) << status;
-  } else {
-    EXPECT_TRUE(status.killed_by(SIGSEGV)) << status;
-  }
+  expect_ended_by(status, SIGSEGV);
   EXPECT_NE(out.find(std::string(kFrameEnd) + kGivenBack), std::string::npos) << out;
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
