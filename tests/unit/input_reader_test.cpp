@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_codes.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -17,14 +18,7 @@ namespace {
 using emu::InputReader;
 using Records = std::deque<INPUT_RECORD>;
 
-std::vector<int> codes(const Records& records) {
-  std::vector<int> out;
-  for (const INPUT_RECORD& r : records) {
-    const int vk = r.Event.KeyEvent.wVirtualKeyCode;
-    out.push_back(r.Event.KeyEvent.bKeyDown ? vk : -vk);
-  }
-  return out;
-}
+constexpr auto codes = key_codes;
 
 // Standard input as a pipe the test writes into.
 class Pipe {
