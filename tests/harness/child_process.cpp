@@ -24,13 +24,6 @@ using namespace std::chrono_literals;
 // How often a wait looks whether the child has ended.
 constexpr auto kLook = 1ms;
 
-std::vector<char*> c_strings(const std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
-}
-
 // In the forked child, before anything else.
 void in_child(bool own_group) {
   if (own_group) setpgid(0, 0);
@@ -81,6 +74,13 @@ bool place(int from, int to) {
 }
 
 }  // namespace
+
+std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildSetup& setup)
     : own_group_(setup.own_group) {

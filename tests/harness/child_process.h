@@ -28,6 +28,9 @@ struct ChildSetup {
   std::optional<std::vector<std::string>> env;  // "NAME=value", the whole; else ours
 };
 
+// The strings as exec takes them: pointers into `strings`, and a null.
+std::vector<char*> c_strings(const std::vector<std::string>& strings);
+
 class ChildProcess {
  public:
   using Duration = std::chrono::steady_clock::duration;

@@ -22,19 +22,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "harness/child_process.h"
+
 namespace e2e {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& what, int error) {
   throw std::runtime_error(what + ": " + std::strerror(error));
-}
-
-std::vector<char*> c_strings(const std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
-  out.push_back(nullptr);
-  return out;
 }
 
 // The environment a program is started with: the command's, and what the
