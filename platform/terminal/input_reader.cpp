@@ -55,10 +55,7 @@ int signal_for(KeyDecoder::Request request) {
 }  // namespace
 
 InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
-    : fd_(fd),
-      tty_(isatty(fd) == 1),
-      limit_(limit),
-      keyboard_(is_terminal) {}
+    : fd_(fd), tty_(isatty(fd) == 1), limit_(limit), keyboard_(is_terminal) {}
 
 std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
   if (queue.size() >= limit_) return tty_ ? kChunk : 0;
@@ -90,7 +87,7 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
                   });
     dropped_.clear();
   }
-  mid_sequence_.store(decoder_.pending() > 0);
+  partial_.store(decoder_.partial());
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
   if (const int sig = signal_for(decoder_.take_request())) kill(0, sig);
@@ -104,7 +101,17 @@ void InputReader::swallow_answers(int patience_ms) const {
   if (!attributes && !confirmation) return;
   // Where an answer stands: outside one, after its ESC, or inside its
   // CSI ? ... (the decoder may hold its start already).
-  enum { Outside, Esc, Inside } where = mid_sequence_.load() ? Inside : Outside;
+  enum { Outside, Esc, Inside } where = Outside;
+  switch (partial_.load()) {
+    case KeyDecoder::Partial::Escape:
+      where = Esc;
+      break;
+    case KeyDecoder::Partial::Sequence:
+      where = Inside;
+      break;
+    case KeyDecoder::Partial::None:
+      break;
+  }
   // Keys typed ahead, put back once the answers are read: put back at once
   // they would be read again here.
   char ahead[64];

@@ -64,9 +64,9 @@ class InputReader {
   bool ended_ = false;
   KeyDecoder decoder_;
   KeyboardNegotiation keyboard_;
-  // Whether the decoder holds the start of a sequence, for swallow_answers,
-  // which a signal handler may call mid-pump.
-  std::atomic<bool> mid_sequence_{false};
+  // How much of a sequence the decoder holds, for swallow_answers, which a
+  // signal handler may call mid-pump.
+  std::atomic<KeyDecoder::Partial> partial_{KeyDecoder::Partial::None};
 };
 
 }  // namespace emu

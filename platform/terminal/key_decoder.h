@@ -96,6 +96,14 @@ class KeyDecoder {
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.
   std::size_t pending() const { return state_ == State::Csi || state_ == State::Ss3 ? length_ : 0; }
+  // How far into a sequence from the terminal the bytes so far have gone:
+  // none, its ESC alone, or past its ESC [ or ESC O.
+  enum class Partial { None, Escape, Sequence };
+  Partial partial() const {
+    if (state_ == State::Escape) return Partial::Escape;
+    if (state_ == State::Csi || state_ == State::Ss3) return Partial::Sequence;
+    return Partial::None;
+  }
 
   // What the user asked of the program with the interrupt, suspend or quit
   // key while the terminal driver does not see them: under the protocol,

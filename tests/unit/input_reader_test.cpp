@@ -222,6 +222,26 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));
 }
 
+TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft) {
+  const std::string answer = "\033[?1;2c";
+  for (std::size_t cut = 0; cut < answer.size(); ++cut) {
+    Pipe p;  // stands in for the terminal's input
+    InputReader reader(p.reader(), true);
+    Records queue;
+    std::string reply;
+    p.write_all(answer.substr(0, cut));
+    ASSERT_TRUE(reader.pump(queue, 0, reply));
+    p.write_all(answer.substr(cut) + "x");
+    reader.swallow_answers(500);
+    char left[8] = {};
+    const int flags = fcntl(p.reader(), F_GETFL);
+    fcntl(p.reader(), F_SETFL, flags | O_NONBLOCK);
+    EXPECT_EQ(read(p.reader(), left, sizeof left), 1) << "cut after byte " << cut;
+    EXPECT_EQ(left[0], 'x') << "cut after byte " << cut;
+    EXPECT_TRUE(queue.empty()) << "cut after byte " << cut;
+  }
+}
+
 TEST(InputReader, AClosedDescriptorEndsTheInput) {
   Pipe p;
   const int fd = dup(p.reader());
