@@ -28,6 +28,7 @@
 
 #include "harness/game_screen.h"
 #include "harness/keys.h"
+#include "harness/proc_figures.h"
 #include "harness/pty_session.h"
 #include "harness/terminal_screen.h"
 
@@ -52,6 +53,7 @@ constexpr auto kFrameGap = 20ms;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+using e2e::proc_value;
 using e2e::game::find_mover;
 using e2e::game::Place;
 
@@ -62,16 +64,6 @@ bool board_complete(const e2e::TerminalScreen& s) {
   const int items = e2e::game::count_inside(s, kSpeelveld, kBlok) +
                     e2e::game::count_inside(s, kSpeelveld, kTilde);
   return items + (find_mover(s, e2e::game::kGeel) ? 1 : 0) >= kItems;
-}
-
-// One number from a /proc file of the process: the value after `key`.
-long long proc_value(pid_t pid, const char* file, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) == 0) return std::atoll(line.c_str() + key.size());
-  }
-  return -1;
 }
 
 // Nanoseconds the process spent waiting for a processor.

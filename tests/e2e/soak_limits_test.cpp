@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "harness/keys.h"
+#include "harness/proc_figures.h"
 #include "harness/pty_process.h"
 
 namespace e2e {
@@ -23,14 +23,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr long kMemoryLimitKb = 64 * 1024;
-
-// A /proc/<pid>/status figure in kB; -1 once the process is gone.
-long status_kb(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  return -1;
-}
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -98,7 +90,7 @@ class Game {
  private:
   bool step() {
     if (status_) return false;
-    const long hwm = status_kb(process_.pid(), "VmHWM");
+    const long hwm = static_cast<long>(proc_value(process_.pid(), "status", "VmHWM:"));
     if (hwm > peak_kb_) peak_kb_ = hwm;
     std::string out;
     process_.read_available(out);

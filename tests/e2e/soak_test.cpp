@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "harness/game_screen.h"
+#include "harness/proc_figures.h"
 #include "harness/pty_session.h"
 
 namespace e2e {
@@ -35,12 +35,7 @@ const std::vector<std::string> kKeys = {
     "a",       "x",         "7",          "\r",        "\t",      "\x7f",     "\033OP",
     "\033[5~", "\033[H",    "\033[1;5C",  "\xc3\xa9",  "\033[3~", "\033[1;2A"};
 
-long resident_kb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+long resident_kb(pid_t pid) { return static_cast<long>(proc_value(pid, "status", "VmRSS:")); }
 
 using Cells = std::set<std::pair<int, int>>;
 
