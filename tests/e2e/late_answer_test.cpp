@@ -2,15 +2,13 @@
 // was told to end: the game waits a little for the answer and reads it, so
 // that none of it reaches the shell, while keys typed ahead do.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "harness/keys.h"
-#include "harness/pty_process.h"
+#include "harness/pty_session.h"
 
 namespace e2e {
 namespace {
@@ -19,29 +17,11 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The game, and then what a shell reading the terminal would get, shown
-// with control characters made visible.
-Command game_then_shell() {
-  // The shell outlives the Ctrl+C that ends the game, as an interactive
-  // one does.
-  const std::string script = std::string("trap : INT; '") + GAME_BINARY +
-                             "'; echo \"status=$?\"; stty raw -echo min 0 time 5;"
-                             " printf 'left=['; cat -v; printf ']'; stty sane";
-  return Command{"/bin/sh", {"-c", script}, {"TERM=xterm-256color"}};
-}
-
-std::string read_until(PtyProcess& p, const std::string& text, Clock::duration timeout) {
-  std::string out;
-  const auto end = Clock::now() + timeout;
-  while (Clock::now() < end && out.find(text) == std::string::npos) {
-    p.read_available(out);
-    if (p.poll_exit()) {
-      p.read_available(out);
-      break;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return out;
-}
+// with control characters made visible. The shell outlives the Ctrl+C that
+// ends the game, as an interactive one does.
+const std::string kGameThenShell = std::string("trap : INT; '") + GAME_BINARY +
+                                   "'; echo \"status=$?\"; stty raw -echo min 0 time 5;"
+                                   " printf 'left=['; cat -v; printf ']'; stty sane";
 
 struct Late {
   const char* name;
@@ -55,21 +35,25 @@ class LateAnswer : public ::testing::TestWithParam<Late> {};
 
 TEST_P(LateAnswer, IsSwallowedAndKeysTypedAheadAreLeftForTheShell) {
   const Late& c = GetParam();
-  PtyProcess p(game_then_shell(), 100, 40);
-  ASSERT_NE(read_until(p, "\033[c", 5s).find("\033[c"), std::string::npos) << "the queries";
-  p.write_some(keys::kCtrlC);
+  PtySession s("/bin/sh", 100, 40, {"-c", kGameThenShell});
+  const auto wrote = [&](const char* text) {
+    return s.transcript().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(s.wait_until([&] { return wrote("\033[c"); }, 5s)) << "the queries";
+  s.type(keys::kCtrlC);
   std::this_thread::sleep_for(30ms);
   const auto ctrl_c = Clock::now();
-  p.write_some(c.before);
+  s.type(c.before);
   std::this_thread::sleep_for(20ms);
-  p.write_some(c.answer);
-  p.write_some(c.after);
-  const std::string out = read_until(p, "status=", 5s);
+  s.type(c.answer);
+  s.type(c.after);
+  ASSERT_TRUE(s.wait_until([&] { return wrote("status="); }, 5s)) << s.transcript();
   const auto took = Clock::now() - ctrl_c;
   std::cout << c.name << ": ended " << std::chrono::duration<double, std::milli>(took).count()
             << " ms after the key\n";
-  EXPECT_NE(out.find("status=130"), std::string::npos) << out;
-  const std::string rest = out + read_until(p, "]", 5s);
+  EXPECT_TRUE(wrote("status=130")) << s.transcript();
+  ASSERT_TRUE(s.wait_exit(5s).exited_with(0)) << s.transcript();
+  const std::string& rest = s.transcript();
   const std::size_t at = rest.find("left=[");
   ASSERT_NE(at, std::string::npos) << rest;
   EXPECT_EQ(rest.substr(at + 6, rest.find(']', at) - at - 6), c.left);
