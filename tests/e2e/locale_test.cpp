@@ -43,8 +43,7 @@ TEST_F(Latin1Locale, GlyphsAreWrittenInTheLocalesSet) {
   // sanitizers' run names that as glibc's own (tests/lsan.supp).
   PtySession s(GAME_BINARY, kCols, kRows, {},
                {"LOCPATH=" + dir_.string(), "LC_ALL=nl_NL.ISO-8859-1"});
-  ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
-      << s.screen().dump();
+  ASSERT_TRUE(s.wait_until([&] { return legend_shown(s.screen()); })) << s.screen().dump();
   s.run_for(std::chrono::milliseconds(300));
   s.type(keys::kEscape);
   EXPECT_TRUE(s.wait_exit().exited_with(0));
@@ -55,8 +54,7 @@ TEST_F(Latin1Locale, GlyphsAreWrittenInTheLocalesSet) {
 
 TEST_F(Latin1Locale, AUtf8LocaleStaysUtf8) {
   PtySession s(GAME_BINARY, kCols, kRows, {}, {"LC_ALL=C.UTF-8"});
-  ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
-      << s.screen().dump();
+  ASSERT_TRUE(s.wait_until([&] { return legend_shown(s.screen()); })) << s.screen().dump();
   s.type(keys::kEscape);
   EXPECT_TRUE(s.wait_exit().exited_with(0));
   EXPECT_TRUE(has_utf8_sequence(s.transcript()));

@@ -47,8 +47,7 @@ TEST_P(TerminalSetting, DecidesWhatTheKeyDoes) {
   if (c.own_session) script += "setsid -w ";
   script += std::string("'") + GAME_BINARY + "'";
   PtySession s("/bin/sh", kCols, kRows, {"-c", script});
-  ASSERT_TRUE(s.wait_until([&] { return s.screen().row(4).find("Legende:") != std::string::npos; }))
-      << s.screen().dump();
+  ASSERT_TRUE(s.wait_until([&] { return legend_shown(s.screen()); })) << s.screen().dump();
   if (c.kitty) take_up_the_protocol(s);
   ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
   s.type(c.typed);

@@ -139,6 +139,11 @@ inline const std::vector<std::string> kLegendeRegels = {
     "   stop het spel met escape",
 };
 
+// The legend's first line is on the screen: the game has started drawing.
+inline bool legend_shown(const TerminalScreen& screen) {
+  return screen.row(kLegende.top + 1).find(kLegendeRegels[0]) != std::string::npos;
+}
+
 // Right after the set-up each mover blinks at its start cell, over whatever
 // the set-up placed there; the terminal first shows the board with the
 // first mover already on it.
