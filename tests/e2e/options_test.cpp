@@ -9,8 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -19,6 +17,7 @@
 #include "harness/child_process.h"
 #include "harness/exit_status.h"
 #include "harness/pty_session.h"
+#include "harness/read_file.h"
 
 namespace e2e {
 namespace {
@@ -36,11 +35,6 @@ struct Streams {
   std::string out;
   std::string err;
 };
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int scratch_file(std::string& path) {
   path = ::testing::TempDir() + "options_XXXXXX";
@@ -67,10 +61,10 @@ Streams run_without_terminal(const std::vector<std::string>& args, std::string o
   Streams run;
   run.status = game.wait(kAnswerTimeout);
   if (scratch_out) {
-    run.out = contents(out_path);
+    run.out = read_file(out_path);
     unlink(out_path.c_str());
   }
-  run.err = contents(err_path);
+  run.err = read_file(err_path);
   unlink(err_path.c_str());
   return run;
 }

@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "harness/game_screen.h"
 #include "harness/pty_session.h"
+#include "harness/read_file.h"
 #include "pictures/shots.h"
 #include "pictures/svg.h"
 
@@ -31,10 +30,7 @@ std::string game() {
 }
 
 std::string committed(const std::string& name) {
-  std::ifstream in(std::string(PICTURES_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return e2e::read_file(std::string(PICTURES_DIR) + "/" + name);
 }
 
 bool random_cell(int col, int row) {
