@@ -17,6 +17,9 @@ packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils ap
 # Real terminals on a virtual X server, keys typed through it; kitty draws
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
+# A locale of a one-byte character set, made by the locale test from the
+# sources Debian keeps in its locales package (seldom on a fresh machine).
+packages+=(locales)
 ensure_packages "${packages[@]}"
 # The web page: Emscripten and the page's npm packages, and Debian's
 # Chromium for its tests.
