@@ -285,13 +285,9 @@ class Program : public fidelity::Console {
         r.add(" beyond=%d", beyond ? 1 : 0);
         break;
       }
-      case Op::GetCursorInfo: {
-        CONSOLE_CURSOR_INFO info{0xDEADBEEF, 77};
-        ok = GetConsoleCursorInfo(out_, &info);
-        r.add(" = %d size=%" PRIu32 " visible=%d", ok, static_cast<std::uint32_t>(info.dwSize),
-              info.bVisible);
+      case Op::GetCursorInfo:
+        cursor_info(r);
         break;
-      }
       case Op::SetCursorInfo: {
         const CONSOLE_CURSOR_INFO info{s.cursor_size, s.visible};
         ok = SetConsoleCursorInfo(out_, &info);

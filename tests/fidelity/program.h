@@ -192,6 +192,13 @@ class Console {
           i.dwMaximumWindowSize.Y);
   }
 
+  void cursor_info(Report& r) {
+    CONSOLE_CURSOR_INFO info{0xDEADBEEF, 77};
+    const BOOL ok = GetConsoleCursorInfo(out_, &info);
+    r.add(" = %d size=%" PRIu32 " visible=%d", ok, static_cast<std::uint32_t>(info.dwSize),
+          info.bVisible);
+  }
+
   DWORD peek(Report& r) {
     INPUT_RECORD rec;
     std::memset(&rec, 0, sizeof rec);

@@ -334,13 +334,10 @@ class Program : public fidelity::Console {
         r.add("%d GetConsoleScreenBufferInfo", i);
         buffer_info(r);
         break;
-      case Op::CursorInfo: {
-        CONSOLE_CURSOR_INFO info{0xDEADBEEF, 77};
-        const BOOL ok = GetConsoleCursorInfo(out_, &info);
-        r.add("%d GetConsoleCursorInfo = %d size=%" PRIu32 " visible=%d", i, ok,
-              static_cast<std::uint32_t>(info.dwSize), info.bVisible);
+      case Op::CursorInfo:
+        r.add("%d GetConsoleCursorInfo", i);
+        cursor_info(r);
         break;
-      }
     }
     r.add("\n");
   }
