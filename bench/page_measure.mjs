@@ -1,12 +1,15 @@
 // The game's web page measured from outside, as a player's browser has it:
-// Debian's headless Chromium loads the site, the board is read back from
-// the terminal widget, keys are pressed through the browser, and the
-// kernel's counters tell the browser's processor time. The figures carry
-// the names of the terminal build's (bench/measure).
+// Debian's headless Chromium loads the site (beside a blank page, loads
+// taken in turns), the board is read back from the page's own grid, keys
+// are pressed through the browser, and the kernel's counters tell the
+// browser's processor time. The figures carry the names of the terminal
+// build's (bench/measure).
 //
 //   node bench/page_measure.mjs [--launches N] [--passes N] [--keys N] [site folder]
-import { readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import {
   BLOK, GEEL, LEGENDE, LICHTROOD, SCHILD, SCHILDPAD, SPEELVELD, TILDE, launch, mover, openPage,
@@ -33,70 +36,95 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
 const kB = (n) => (n / 1024).toFixed(1);
 
-// What the site weighs: the program (its wasm inlined, as base64), the
-// widget and the page, as sent and gzipped.
+// What the site weighs: each of its files as sent and gzipped, and the
+// whole; the wasm inlined in the game's script on its own.
 function siteBytes(site) {
   const file = (name) => readFileSync(join(site, name));
+  const gz = (bytes) => gzipSync(bytes, { level: 9 }).length;
+  let raw = 0;
+  let zipped = 0;
+  for (const name of readdirSync(site).sort()) {
+    const bytes = file(name);
+    raw += bytes.length;
+    zipped += gz(bytes);
+    line(`  ${name}, kB`, `${kB(bytes.length)} (gzipped ${kB(gz(bytes))})`);
+  }
+  line('whole site, kB', `${kB(raw)} (gzipped ${kB(zipped)})`, 'gzipped < 150');
   const game = file('versie4_oef4.js');
   const wasm = Buffer.from(/base64,([A-Za-z0-9+/=]+)/.exec(game.toString())[1], 'base64');
-  const page = Buffer.concat(['index.html', 'page.js', 'page.css', 'xterm.css'].map(file));
-  const all = readdirSync(site).reduce((n, f) => n + file(f).length, 0);
-  line('wasm, kB', `${kB(wasm.length)} (gzipped ${kB(gzipSync(wasm).length)})`);
-  line('game script with its wasm, kB', `${kB(game.length)} (gzipped ${kB(gzipSync(game).length)})`);
-  line('widget script, kB', `${kB(file('xterm.js').length)} (gzipped ${kB(gzipSync(file('xterm.js')).length)})`);
-  line('page, styles, kB', `${kB(page.length)} (gzipped ${kB(gzipSync(page).length)})`);
-  line('whole site with its font, kB', kB(all));
+  line('  the wasm in the game script, kB', `${kB(wasm.length)} (gzipped ${kB(gz(wasm))})`);
 }
 
-// Page load (navigation start) to the complete board: both frames and every
-// item, but for one a mover's blink may cover; timed in the page itself.
-async function loadToBoard(browser, url) {
-  const { page } = await openPage(browser, url);
-  const handle = await page.waitForFunction(
-    ({ boxes, field, blok, items, needed }) => {
-      const t = window.pageTerminal;
-      if (!t) return false;
-      const b = t.buffer.active;
-      const ch = (x, y) => b.getLine(y)?.getCell(x)?.getChars();
-      for (const { left, top, right, bottom } of boxes)
-        for (let y = top; y <= bottom; ++y)
-          for (let x = left; x <= right; ++x)
-            if ((x === left || x === right || y === top || y === bottom) && ch(x, y) !== blok)
-              return false;
-      let found = 0;
-      for (let y = field.top + 1; y < field.bottom; ++y)
-        for (let x = field.left + 1; x < field.right; ++x) found += items.includes(ch(x, y));
-      return found >= needed && performance.now();
-    },
-    {
-      boxes: [LEGENDE, SPEELVELD],
-      field: SPEELVELD,
-      blok: BLOK,
-      items: [BLOK, TILDE, SCHILDPAD, SCHILD],
-      needed: 45,
-    },
-    { polling: 'raf', timeout: 20000 }
-  );
+// Navigation start to the first animation frame in which the test holds,
+// timed in the page itself; `slowdown` slows the page's processor down.
+async function loadTime(browser, url, test, arg, slowdown) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 760 } });
+  if (slowdown > 1) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
+  }
+  await page.goto(url);
+  const handle = await page.waitForFunction(test, arg, { polling: 'raf', timeout: 60000 });
   const ms = await handle.jsonValue();
   await page.close();
   return ms;
 }
 
-// Records every frame the page hands the widget: when it was written, and
-// when the widget had drawn it (the animation frame after its parsing).
+// The page is there: loaded, and painted once.
+const blankShown = () => document.readyState === 'complete' && performance.now();
+
+// The complete board: both frames and every item, but for one a mover's
+// blink may cover.
+function boardShown({ boxes, field, blok, items, needed }) {
+  const screen = window.pageScreen;
+  if (!screen) return false;
+  const ch = (x, y) => screen.cell(x, y)?.char;
+  for (const { left, top, right, bottom } of boxes)
+    for (let y = top; y <= bottom; ++y)
+      for (let x = left; x <= right; ++x)
+        if ((x === left || x === right || y === top || y === bottom) && ch(x, y) !== blok) return false;
+  let found = 0;
+  for (let y = field.top + 1; y < field.bottom; ++y)
+    for (let x = field.left + 1; x < field.right; ++x) found += items.includes(ch(x, y));
+  return found >= needed && performance.now();
+}
+const board = {
+  boxes: [LEGENDE, SPEELVELD],
+  field: SPEELVELD,
+  blok: BLOK,
+  items: [BLOK, TILDE, SCHILDPAD, SCHILD],
+  needed: 45,
+};
+
+// A blank page and ours from disk, loaded in turns, `launches` times each.
+async function loads(browser, site, blank, slowdown) {
+  const ours = [];
+  const blanks = [];
+  for (let i = 0; i < options.launches; ++i) {
+    blanks.push(await loadTime(browser, blank, blankShown, null, slowdown));
+    ours.push(await loadTime(browser, pathToFileURL(join(site, 'index.html')).href, boardShown, board, slowdown));
+  }
+  const spread = (v) => `median ${median(v).toFixed(0)} (${Math.min(...v).toFixed(0)}..${Math.max(...v).toFixed(0)})`;
+  const slower = slowdown > 1 ? `, processor ${slowdown}x slower` : '';
+  line(`blank page, ms${slower}`, spread(blanks));
+  line(`page load to complete board, ms${slower}`, spread(ours));
+  line('  the board in blank pages', (median(ours) / median(blanks)).toFixed(2), '<= 2');
+}
+
+// Records every frame the game hands the page: when it came, how long
+// applying it to the grid took, and when it was drawn (the animation frame
+// after it).
 async function recordFrames(page) {
   await page.evaluate(() => {
-    const term = window.pageTerminal;
-    const write = term.write.bind(term);
+    const draw = window.Module.pageDraw;
     window.benchFrames = [];
-    term.write = (data, done) => {
+    window.Module.pageDraw = (bytes) => {
       const written = performance.now();
-      write(data, () => {
-        requestAnimationFrame(() =>
-          window.benchFrames.push({ written, drawn: performance.now(), bytes: data.length })
-        );
-        if (done) done();
-      });
+      draw(bytes);
+      const applied = performance.now() - written;
+      requestAnimationFrame(() =>
+        window.benchFrames.push({ written, applied, drawn: performance.now(), bytes: bytes.length })
+      );
     };
     window.benchKeys = [];
     window.addEventListener('keydown', (e) => window.benchKeys.push(e.timeStamp), true);
@@ -163,13 +191,11 @@ async function main() {
   line('figure', 'value', 'goal');
   siteBytes(options.site);
 
-  const loads = [];
-  for (let i = 0; i < options.launches; ++i) loads.push(await loadToBoard(browser, server.url));
-  line(
-    'page load to complete board, ms',
-    `median ${median(loads).toFixed(0)}, max ${Math.max(...loads).toFixed(0)} (${loads.length} loads)`,
-    '< 1000'
-  );
+  const folder = mkdtempSync(join(tmpdir(), 'versie4-blank-'));
+  const blank = join(folder, 'index.html');
+  writeFileSync(blank, '<!doctype html><html lang="nl"><meta charset="utf-8"><title>leeg</title><p>Een lege pagina.</p>');
+  for (const slowdown of [1, 4]) await loads(browser, options.site, pathToFileURL(blank).href, slowdown);
+  rmSync(folder, { recursive: true, force: true });
 
   const { page } = await openPage(browser, server.url);
   if (!(await waitForPlay(page))) throw new Error('the game did not start');
@@ -195,6 +221,8 @@ async function main() {
   const sd = Math.sqrt(mean(gaps.map((g) => (g - period) ** 2)));
   line('  frame gaps, ms', `sd ${sd.toFixed(2)}, min ${Math.min(...gaps).toFixed(1)}, max ${Math.max(...gaps).toFixed(1)} (${gaps.length} gaps)`);
   line('bytes per pass, both movers moving', `mean ${mean(frames.map((f) => f.bytes)).toFixed(1)}`, '<= 32');
+  const applied = frames.map((f) => f.applied);
+  line('  applying a frame to the grid, ms', `mean ${mean(applied).toFixed(3)}, max ${Math.max(...applied).toFixed(3)}`);
   line('processor use of the page, cores', cores.busiest.toFixed(2), '< 1');
   line('  of its main thread, where the game runs', cores.thread.toFixed(2));
   line('  of the browser and all its processes', cores.all.toFixed(2));

@@ -1,14 +1,15 @@
-// The page around the game: the terminal widget that shows the console,
-// the keys passed on to the game, and what the page says as it goes.
+// The page around the game: the grid of cells that shows the console, the
+// keys passed on to the game, and what the page says as it goes.
 'use strict';
 
 (function () {
   var COLS = 80; // the console's size, as the game's page.cpp makes it
   var ROWS = 32;
-  var FONT = '"versie4 mono", "DejaVu Sans Mono", monospace';
 
   var status = document.getElementById('status');
   var again = document.getElementById('opnieuw');
+  var screen = document.getElementById('scherm');
+  var frame = document.getElementById('venster');
   var playing = false;
 
   function say(text) {
@@ -20,48 +21,69 @@
     return;
   }
 
-  // The Windows console's sixteen colours, in the terminal's order.
-  var theme = {
-    background: '#000000',
-    foreground: '#c0c0c0',
-    cursor: '#c0c0c0',
-    black: '#000000',
-    red: '#800000',
-    green: '#008000',
-    yellow: '#808000',
-    blue: '#000080',
-    magenta: '#800080',
-    cyan: '#008080',
-    white: '#c0c0c0',
-    brightBlack: '#808080',
-    brightRed: '#ff0000',
-    brightGreen: '#00ff00',
-    brightYellow: '#ffff00',
-    brightBlue: '#0000ff',
-    brightMagenta: '#ff00ff',
-    brightCyan: '#00ffff',
-    brightWhite: '#ffffff'
-  };
+  // The grid: a span a cell, each holding one text node, blank in light
+  // grey on black as a new console is.
+  var row = '<div>' + new Array(COLS + 1).join('<span class="f7 b0"> </span>') + '</div>';
+  screen.innerHTML = new Array(ROWS + 1).join(row) + '<div id="cursor" hidden></div>';
+  var cells = Array.prototype.map.call(screen.querySelectorAll('span'), function (span) {
+    return span.firstChild;
+  });
+  var cursor = document.getElementById('cursor');
 
-  var term = new Terminal({
+  // Each attribute's classes: foreground + 16 x background.
+  var classes = [];
+  for (var attr = 0; attr < 256; ++attr) classes.push('f' + (attr & 15) + ' b' + (attr >> 4));
+
+  // Each byte's glyph, as the game's code page gives it; asked of the game
+  // at its first frame.
+  var glyphs = null;
+
+  // One frame: runs of cells in one attribute, each its column, row and
+  // length (two bytes each, low byte first), its attribute, then the bytes
+  // of its cells (platform/web/cell_runs.h).
+  function draw(bytes) {
+    if (!glyphs) glyphs = Array.from(Module.pageGlyphs());
+    for (var i = 0; i + 7 <= bytes.length; ) {
+      var x = bytes[i] | (bytes[i + 1] << 8);
+      var y = bytes[i + 2] | (bytes[i + 3] << 8);
+      var n = bytes[i + 4] | (bytes[i + 5] << 8);
+      var look = classes[bytes[i + 6]];
+      i += 7;
+      if (y >= ROWS || x + n > COLS) return; // not this page's grid
+      for (var k = 0; k < n; ++k) {
+        var text = cells[y * COLS + x + k];
+        text.nodeValue = glyphs[bytes[i + k]];
+        text.parentNode.className = look;
+      }
+      i += n;
+    }
+  }
+
+  // The cursor: the bottom `size` percent of its cell, when it shows.
+  var cursorAt = null;
+  function placeCursor(x, y, size, visible) {
+    cursorAt = { x: x, y: y, size: size };
+    cursor.hidden = !visible || x >= COLS || y >= ROWS;
+    if (cursor.hidden) return;
+    var cell = cells[y * COLS + x].parentNode;
+    var height = Math.max(1, (cell.offsetHeight * Math.min(100, Math.max(1, size))) / 100);
+    cursor.style.left = cell.offsetLeft + 'px';
+    cursor.style.top = cell.offsetTop + cell.offsetHeight - height + 'px';
+    cursor.style.height = height + 'px';
+  }
+
+  // What the page shows, cell by cell, for tests and tools: the character
+  // and its two colours as the Windows console's numbers.
+  window.pageScreen = {
     cols: COLS,
     rows: ROWS,
-    fontFamily: FONT,
-    fontSize: 16,
-    lineHeight: 1,
-    scrollback: 0,
-    disableStdin: true,
-    cursorBlink: false,
-    theme: theme
-  });
-  // The widget is only a screen: keys go to the game, never to it.
-  term.attachCustomKeyEventHandler(function () {
-    return false;
-  });
-  window.pageTerminal = term;
-
-  var screen = document.getElementById('scherm');
-  var frame = document.getElementById('venster');
+    cell: function (x, y) {
+      if (x < 0 || y < 0 || x >= COLS || y >= ROWS) return null;
+      var text = cells[y * COLS + x];
+      var look = /^f(\d+) b(\d+)$/.exec(text.parentNode.className);
+      return { char: text.nodeValue, fg: Number(look[1]), bg: Number(look[2]) };
+    }
+  };
 
   // The console at its own size, scaled to fit the window.
   function fit() {
@@ -71,6 +93,7 @@
     var scale = Math.min(frame.clientWidth / w, frame.clientHeight / h);
     screen.style.transform = 'scale(' + scale + ')';
     screen.style.left = Math.max(0, (frame.clientWidth - w * scale) / 2) + 'px';
+    if (cursorAt && !cursor.hidden) placeCursor(cursorAt.x, cursorAt.y, cursorAt.size, true);
   }
 
   function flags(e) {
@@ -120,11 +143,13 @@
     if (document.hidden) letGo();
   });
   window.addEventListener('resize', fit);
+  fit();
+  // The grid measures again once the page's own font is there.
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(fit);
 
   window.Module = {
-    pageWrite: function (bytes) {
-      term.write(bytes);
-    },
+    pageDraw: draw,
+    pageCursor: placeCursor,
     onRuntimeInitialized: function () {
       playing = true;
       say('Geel: pijltjestoetsen, spatiebalk staat stil. Rood: E, F, C, S, 3 staat stil. Escape stopt.');
@@ -135,19 +160,4 @@
       say('Het spel is vastgelopen. Laad de pagina opnieuw om opnieuw te spelen.');
     }
   };
-
-  function start() {
-    term.open(screen);
-    fit();
-    var script = document.createElement('script');
-    script.src = 'versie4_oef4.js';
-    document.body.appendChild(script);
-  }
-
-  // The widget measures its cells when it opens: the font must be there.
-  if (document.fonts && document.fonts.load) {
-    document.fonts.load('16px ' + FONT).then(start, start);
-  } else {
-    start();
-  }
 })();

@@ -34,9 +34,18 @@ function pageYield(resume) {
   pageChannel.port2.postMessage(0);
 }
 
-function pageWrite(bytes) {
-  if (Module['pageWrite']) Module['pageWrite'](bytes);
+function pageDraw(bytes) {
+  if (Module['pageDraw']) Module['pageDraw'](bytes);
 }
+
+function pageCursor(x, y, size, visible) {
+  if (Module['pageCursor']) Module['pageCursor'](x, y, size, visible);
+}
+
+// Each byte's glyph, in the order of the bytes.
+Module['pageGlyphs'] = function () {
+  return UTF8ToString(_page_glyphs());
+};
 
 // A key event for the program, called while the program is yielding. Not
 // through ccall: ccall takes a yielding program for a call of its own that

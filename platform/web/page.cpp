@@ -1,17 +1,18 @@
 // Linked into the game alone when it is built for a web page: before main
 // runs, the console is given a buffer of a fixed size and attached to the
-// page. Frames go to the page's terminal widget as the renderer's bytes;
-// keys come from the page as key records, with no escape sequences in
-// between; the program's busy wait yields to the browser once per
-// millisecond of the clock, so that the page stays responsive and its key
-// events come in.
+// page. Each frame hands the page the cells that changed, as runs of one
+// colour, for the grid of cells it shows; keys come from the page as key
+// records, with no escape sequences in between; the program's busy wait yields to the browser once
+// per millisecond of the clock, so that the page stays responsive and its key events come in.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "cell_runs.h"
 #include "emu/console.h"
-#include "emu/renderer.h"
+#include "emu/cp850.h"
 #include "web_keyboard.h"
 
 namespace {
@@ -26,14 +27,20 @@ static_assert(kCols >= emu::kMinWidth && kRows >= emu::kMinHeight, "the board fi
 // painting), then carries on where the program was (see pre.js).
 EM_JS(void, page_yield, (), { Asyncify.handleSleep(function(wakeUp) { pageYield(wakeUp); }); });
 
-// One frame's bytes to the terminal widget.
-EM_JS(void, page_write, (const char* bytes, int length),
-      { pageWrite(HEAPU8.slice(bytes, bytes + length)); });
+// One frame's runs (see cell_runs.h) to the page's grid, applied at once.
+EM_JS(void, page_draw, (const unsigned char* bytes, int length),
+      { pageDraw(HEAPU8.subarray(bytes, bytes + length)); });
+
+// Where the cursor is, how much of its cell it fills (percent), whether
+// it shows.
+EM_JS(void, page_cursor, (int x, int y, int size, int visible),
+      { pageCursor(x, y, size, visible != = 0); });
 
 struct Page {
-  emu::Renderer renderer;
+  emu::web::CellRuns cells;
   emu::web::WebKeyboard keyboard;
-  std::string bytes;
+  std::vector<emu::web::CellRun> runs;
+  std::vector<unsigned char> bytes;
 };
 Page* page = nullptr;
 
@@ -47,9 +54,17 @@ void present(void* self) {
   emu::ScreenBuffer& screen = emu::Console::instance().screen();
   if (!screen.dirty()) return;
   screen.clear_dirty();
-  p.bytes.clear();
-  p.renderer.render(screen, kCols, kRows, p.bytes);
-  if (!p.bytes.empty()) page_write(p.bytes.data(), static_cast<int>(p.bytes.size()));
+  p.runs.clear();
+  p.cells.diff(screen, p.runs);
+  if (!p.runs.empty()) {
+    p.bytes.clear();
+    emu::web::encode(screen, p.runs, p.bytes);
+    page_draw(p.bytes.data(), static_cast<int>(p.bytes.size()));
+  }
+  if (p.cells.cursor_changed(screen)) {
+    const emu::CursorState& c = screen.cursor();
+    page_cursor(c.x, c.y, static_cast<int>(c.size), c.visible ? 1 : 0);
+  }
 }
 
 // What the program drew after its last look at the clock or the keys.
@@ -110,6 +125,17 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* ke
   if (page->keyboard.key(event, emu::Console::instance().input())) result |= kDelivered;
   if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kTaken;
   return result;
+}
+
+// Each byte's glyph, for the page to draw cells with: 256 of them, in
+// UTF-8, in the order of the bytes.
+EMSCRIPTEN_KEEPALIVE const char* page_glyphs() {
+  static const std::string glyphs = [] {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += emu::cp850_utf8(static_cast<unsigned char>(b));
+    return all;
+  }();
+  return glyphs.c_str();
 }
 
 // The page lost the keyboard: every key still held comes up.

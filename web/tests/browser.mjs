@@ -1,6 +1,6 @@
 // What the page's tests and figures share: Debian's Chromium driven by
 // Playwright, a plain static server for a site folder, and the console read
-// back from the terminal widget cell by cell.
+// back from the page's own grid cell by cell.
 import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -39,7 +39,7 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.css': 'text/css',
-  '.ttf': 'font/ttf',
+  '.woff2': 'font/woff2',
   '.txt': 'text/plain; charset=utf-8',
 };
 
@@ -84,17 +84,13 @@ export async function openPage(browser, url) {
   return { page, problems, logged };
 }
 
-// The Windows console's colours as the terminal's palette numbers (its
-// order is BGR, the terminal's RGB).
-export function terminalColour(windows) {
-  return (windows & 8) | ((windows & 1) << 2) | (windows & 2) | ((windows & 4) >> 2);
-}
-
-export const ZWART = terminalColour(0);
-export const LICHTGROEN = terminalColour(10);
-export const LICHTROOD = terminalColour(12);
-export const GEEL = terminalColour(14);
-export const WIT = terminalColour(15);
+// The Windows console's colours, by the numbers the page gives them.
+export const ZWART = 0;
+export const LICHTGRIJS = 7;
+export const LICHTGROEN = 10;
+export const LICHTROOD = 12;
+export const GEEL = 14;
+export const WIT = 15;
 
 export const BLOK = '\u2593';
 export const TILDE = '~';
@@ -131,25 +127,18 @@ export function inside(box, col, row) {
   return col > box.left && col < box.right && row > box.top && row < box.bottom;
 }
 
-// Every cell the widget holds: its character, and its colours as palette
-// numbers (null for the default colour).
+// Every cell the page shows: its character, and its colours as the
+// Windows console's numbers.
 export async function readScreen(page) {
   // Sent as one string: the driver is slow at thousands of small objects.
   const json = await page.evaluate(() => {
-    const buffer = window.pageTerminal.buffer.active;
-    const cell = buffer.getNullCell();
+    const screen = window.pageScreen;
     const rows = [];
-    for (let y = 0; y < window.pageTerminal.rows; ++y) {
-      const line = buffer.getLine(buffer.viewportY + y);
+    for (let y = 0; y < screen.rows; ++y) {
       const row = [];
-      for (let x = 0; x < window.pageTerminal.cols; ++x) {
-        line.getCell(x, cell);
-        row.push({
-          ch: cell.getChars() || ' ',
-          width: cell.getWidth(),
-          fg: cell.isFgPalette() ? cell.getFgColor() : null,
-          bg: cell.isBgPalette() ? cell.getBgColor() : null,
-        });
+      for (let x = 0; x < screen.cols; ++x) {
+        const c = screen.cell(x, y);
+        row.push({ ch: c.char, fg: c.fg, bg: c.bg });
       }
       rows.push(row);
     }
@@ -190,14 +179,13 @@ export async function waitFor(page, test, timeoutMs = 10000, stepMs = 25) {
 }
 
 // Waits, in the page itself so that no frame is missed, until the cell
-// shows this character in this palette colour.
+// shows this character in this colour.
 export async function waitForCell(page, col, row, ch, fg, timeoutMs = 10000) {
   return page
     .waitForFunction(
       ([col, row, ch, fg]) => {
-        const buffer = window.pageTerminal?.buffer.active;
-        const cell = buffer?.getLine(buffer.viewportY + row)?.getCell(col);
-        return cell && cell.getChars() === ch && cell.getFgColor() === fg && cell.isFgPalette();
+        const cell = window.pageScreen?.cell(col, row);
+        return cell && cell.char === ch && cell.fg === fg;
       },
       [col, row, ch, fg],
       { polling: 5, timeout: timeoutMs }

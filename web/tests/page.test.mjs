@@ -1,5 +1,5 @@
 // The game's page in a real browser, as a player has it: the board read
-// back from the terminal widget cell by cell, both movers steered with the
+// back from the page's own grid cell by cell, both movers steered with the
 // browser's own key presses and releases, and the closing screen.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -35,8 +35,7 @@ function boardProblems(screen) {
     for (let col = 0; col < COLS; ++col) {
       const c = screen[row][col];
       const at = `(${col}, ${row})`;
-      if (c.width !== 1) problems.push(`${at} is ${c.width} columns wide`);
-      if (c.ch !== ' ' && c.bg !== null && c.bg !== ZWART) problems.push(`${at} not on black`);
+      if (c.bg !== ZWART) problems.push(`${at} not on black`);
       if (onFrame(LEGENDE, col, row) || onFrame(SPEELVELD, col, row)) {
         if (c.ch !== BLOK || c.fg !== WIT) problems.push(`${at} frame: ${c.ch} in ${c.fg}`);
       } else if (inside(SPEELVELD, col, row)) {
@@ -83,24 +82,74 @@ test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both mov
   await page.close();
 });
 
-test('the console is scaled to fit the window, whole and one cell per glyph', async () => {
+// Where every cell of the grid is drawn, and how far the farthest is from
+// its place in a grid of equal cells starting at the first.
+async function gridGeometry(page) {
+  return page.evaluate(() => {
+    const spans = document.querySelectorAll('#scherm span');
+    const first = spans[0].getBoundingClientRect();
+    const cols = window.pageScreen.cols;
+    const rows = window.pageScreen.rows;
+    const last = spans[spans.length - 1].getBoundingClientRect();
+    const w = (last.right - first.left) / cols;
+    const h = (last.bottom - first.top) / rows;
+    let off = 0;
+    spans.forEach((span, i) => {
+      const r = span.getBoundingClientRect();
+      const x = i % cols;
+      const y = Math.floor(i / cols);
+      off = Math.max(off, Math.abs(r.left - (first.left + x * w)), Math.abs(r.top - (first.top + y * h)),
+        Math.abs(r.width - w), Math.abs(r.height - h));
+    });
+    const status = document.getElementById('status').getBoundingClientRect();
+    return { left: first.left, top: first.top, right: last.right, bottom: last.bottom, w, h, off, status: status.top };
+  });
+}
+
+test('the console is scaled to fit the window, whole, every cell in its place', async () => {
   const { page, problems } = await openPage(browser, server.url);
   assert.ok(await waitForPlay(page));
-  for (const [width, height] of [[480, 360], [1000, 760], [1920, 1080], [700, 1200]]) {
+  for (const [width, height] of [[480, 360], [1000, 760], [1920, 1080], [700, 1200], [390, 844]]) {
     await page.setViewportSize({ width, height });
     await page.waitForTimeout(200);
-    const r = await page.evaluate(() => {
-      const b = document.querySelector('.xterm-screen').getBoundingClientRect();
-      const s = document.getElementById('status').getBoundingClientRect();
-      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, status: s.top };
-    });
+    const r = await gridGeometry(page);
     const at = `${width} x ${height}`;
     assert.ok(r.left >= 0 && r.right <= width + 0.5, `${at}: across ${r.left}..${r.right}`);
     assert.ok(r.top >= 0 && r.bottom <= r.status + 0.5, `${at}: down to ${r.bottom}, text at ${r.status}`);
     // It fills the width or the height it has.
     assert.ok(r.right - r.left >= 0.9 * width || r.bottom - r.top >= 0.85 * r.status, `${at}: too small`);
+    // A grid: every cell as wide and as high as every other, none out of
+    // line by a tenth of a cell.
+    assert.ok(r.off < Math.min(r.w, r.h) / 10, `${at}: a cell ${r.off} px out of line (cells ${r.w} x ${r.h})`);
   }
   assert.deepEqual(boardProblems(await readScreen(page)).problems, []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("every byte's glyph is drawn from the page's own font, one cell wide", async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  const r = await page.evaluate(async () => {
+    await document.fonts.ready;
+    const glyphs = Array.from(window.Module.pageGlyphs());
+    const row = document.querySelector('#scherm > div');
+    const cell = row.firstChild.getBoundingClientRect().width;
+    const probe = document.createElement('span');
+    row.appendChild(probe);
+    const wrong = [];
+    glyphs.forEach((g, byte) => {
+      probe.textContent = g.repeat(10);
+      const w = probe.getBoundingClientRect().width / 10;
+      if (Math.abs(w - cell) > 0.01 * cell) wrong.push(`${byte} (${g}): ${w} px, a cell ${cell}`);
+    });
+    probe.remove();
+    const loaded = [...document.fonts].filter((f) => f.family.includes('versie4') && f.status === 'loaded');
+    return { count: glyphs.length, wrong, loaded: loaded.length };
+  });
+  assert.equal(r.count, 256);
+  assert.deepEqual(r.wrong, []);
+  assert.equal(r.loaded, 1, 'the page font loaded');
   assert.deepEqual(problems, []);
   await page.close();
 });
