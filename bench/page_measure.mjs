@@ -37,7 +37,7 @@ const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
 const kB = (n) => (n / 1024).toFixed(1);
 
 // What the site weighs: each of its files as sent and gzipped, and the
-// whole; the wasm inlined in the game's script on its own.
+// whole; the wasm inlined in the page on its own.
 function siteBytes(site) {
   const file = (name) => readFileSync(join(site, name));
   const gz = (bytes) => gzipSync(bytes, { level: 9 }).length;
@@ -50,22 +50,35 @@ function siteBytes(site) {
     line(`  ${name}, kB`, `${kB(bytes.length)} (gzipped ${kB(gz(bytes))})`);
   }
   line('whole site, kB', `${kB(raw)} (gzipped ${kB(zipped)})`, 'gzipped < 150');
-  const game = file('versie4_oef4.js');
-  const wasm = Buffer.from(/base64,([A-Za-z0-9+/=]+)/.exec(game.toString())[1], 'base64');
-  line('  the wasm in the game script, kB', `${kB(wasm.length)} (gzipped ${kB(gz(wasm))})`);
+  const page = file('index.html').toString();
+  const wasm = Buffer.from(/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(page)[1], 'base64');
+  line('  the wasm in the page, kB', `${kB(wasm.length)} (gzipped ${kB(gz(wasm))})`);
 }
 
 // Navigation start to the first animation frame in which the test holds,
-// timed in the page itself; `slowdown` slows the page's processor down.
+// timed in the page itself from its very start, so that nothing the
+// driver does in between counts; `slowdown` slows the page's processor.
 async function loadTime(browser, url, test, arg, slowdown) {
   const page = await browser.newPage({ viewport: { width: 1000, height: 760 } });
   if (slowdown > 1) {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
   }
+  await page.addInitScript(
+    ([source, arg]) => {
+      const test = new Function(`return (${source})`)();
+      const look = () => {
+        const at = test(arg);
+        if (at) window.benchShownAt = at;
+        else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    },
+    [test.toString(), arg]
+  );
   await page.goto(url);
-  const handle = await page.waitForFunction(test, arg, { polling: 'raf', timeout: 60000 });
-  const ms = await handle.jsonValue();
+  await page.waitForFunction(() => window.benchShownAt, null, { timeout: 60000 });
+  const ms = await page.evaluate(() => window.benchShownAt);
   await page.close();
   return ms;
 }

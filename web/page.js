@@ -21,55 +21,104 @@
     return;
   }
 
-  // The grid: a span a cell, each holding one text node, blank in light
-  // grey on black as a new console is.
-  var row = '<div>' + new Array(COLS + 1).join('<span class="f7 b0"> </span>') + '</div>';
-  screen.innerHTML = new Array(ROWS + 1).join(row) + '<div id="cursor" hidden></div>';
-  var cells = Array.prototype.map.call(screen.querySelectorAll('span'), function (span) {
-    return span.firstChild;
-  });
-  var cursor = document.getElementById('cursor');
+  // The grid the page shows: each cell's byte and attribute (foreground +
+  // 16 x background), blank in light grey on black as a new console is.
+  // It is drawn on a canvas: a grid of 2,560 elements cost more to lay out
+  // on the first frame than the whole rest of the page's start.
+  var bytes = new Uint8Array(COLS * ROWS).fill(32);
+  var attrs = new Uint8Array(COLS * ROWS).fill(7);
+  var canvas = screen;
+  var ctx = canvas.getContext('2d', { alpha: false });
 
-  // Each attribute's classes: foreground + 16 x background.
-  var classes = [];
-  for (var attr = 0; attr < 256; ++attr) classes.push('f' + (attr & 15) + ' b' + (attr >> 4));
+  // The Windows console's sixteen colours, by their numbers.
+  var PALETTE = [
+    '#000000', '#000080', '#008000', '#008080', '#800000', '#800080', '#808000', '#c0c0c0',
+    '#808080', '#0000ff', '#00ff00', '#00ffff', '#ff0000', '#ff00ff', '#ffff00', '#ffffff'
+  ];
 
   // Each byte's glyph, as the game's code page gives it; asked of the game
   // at its first frame.
   var glyphs = null;
 
+  // A cell's size at the grid's own scale: one advance of the monospaced
+  // font wide, one line of it high; measured again once the font is there.
+  var FONT = '16px "versie4 mono", monospace';
+  var cell = { w: 10, h: 19, ascent: 15 };
+  function measure() {
+    ctx.font = FONT;
+    var m = ctx.measureText('M');
+    var ascent = m.fontBoundingBoxAscent || 15;
+    var descent = m.fontBoundingBoxDescent || 4;
+    cell = { w: m.width, h: ascent + descent, ascent: ascent };
+  }
+
+  var cursor = { x: 0, y: 0, size: 25, visible: false };
+
+  // Cells [at, at + n) of one row, all in one attribute: their background
+  // in one rectangle, their glyphs in one string (the font's advance is the
+  // cell's width, and it has no kerning or ligatures).
+  function paintRun(at, n) {
+    var x = (at % COLS) * cell.w;
+    var y = Math.floor(at / COLS) * cell.h;
+    ctx.fillStyle = PALETTE[attrs[at] >> 4];
+    ctx.fillRect(x, y, n * cell.w, cell.h);
+    if (!glyphs) return;
+    var text = '';
+    for (var k = 0; k < n; ++k) text += glyphs[bytes[at + k]];
+    if (!/[^ ]/.test(text)) return;
+    ctx.fillStyle = PALETTE[attrs[at] & 15];
+    ctx.fillText(text, x, y + cell.ascent);
+  }
+
+  function paintCursor() {
+    if (!cursor.visible || cursor.x >= COLS || cursor.y >= ROWS) return;
+    var h = Math.max(1, (cell.h * Math.min(100, Math.max(1, cursor.size))) / 100);
+    ctx.fillStyle = PALETTE[7];
+    ctx.fillRect(cursor.x * cell.w, (cursor.y + 1) * cell.h - h, cell.w, h);
+  }
+
+  // Every cell, a run for each stretch of a row in one attribute.
+  function paintAll() {
+    ctx.font = FONT;
+    for (var at = 0; at < COLS * ROWS; ) {
+      var n = 1;
+      while ((at + n) % COLS !== 0 && attrs[at + n] === attrs[at]) ++n;
+      paintRun(at, n);
+      at += n;
+    }
+    paintCursor();
+  }
+
   // One frame: runs of cells in one attribute, each its column, row and
   // length (two bytes each, low byte first), its attribute, then the bytes
   // of its cells (platform/web/cell_runs.h).
-  function draw(bytes) {
-    if (!glyphs) glyphs = Array.from(Module.pageGlyphs());
-    for (var i = 0; i + 7 <= bytes.length; ) {
-      var x = bytes[i] | (bytes[i + 1] << 8);
-      var y = bytes[i + 2] | (bytes[i + 3] << 8);
-      var n = bytes[i + 4] | (bytes[i + 5] << 8);
-      var look = classes[bytes[i + 6]];
+  function draw(frame) {
+    if (!glyphs) {
+      glyphs = Array.from(Module.pageGlyphs());
+      if (!fitted) fit();
+    }
+    ctx.font = FONT;
+    for (var i = 0; i + 7 <= frame.length; ) {
+      var x = frame[i] | (frame[i + 1] << 8);
+      var y = frame[i + 2] | (frame[i + 3] << 8);
+      var n = frame[i + 4] | (frame[i + 5] << 8);
+      var at = y * COLS + x;
       i += 7;
-      if (y >= ROWS || x + n > COLS) return; // not this page's grid
-      for (var k = 0; k < n; ++k) {
-        var text = cells[y * COLS + x + k];
-        text.nodeValue = glyphs[bytes[i + k]];
-        text.parentNode.className = look;
-      }
+      if (y >= ROWS || x + n > COLS || i + n > frame.length) return; // not this page's grid
+      bytes.set(frame.subarray(i, i + n), at);
+      attrs.fill(frame[i - 1], at, at + n);
+      paintRun(at, n);
       i += n;
     }
+    paintCursor();
   }
 
   // The cursor: the bottom `size` percent of its cell, when it shows.
-  var cursorAt = null;
   function placeCursor(x, y, size, visible) {
-    cursorAt = { x: x, y: y, size: size };
-    cursor.hidden = !visible || x >= COLS || y >= ROWS;
-    if (cursor.hidden) return;
-    var cell = cells[y * COLS + x].parentNode;
-    var height = Math.max(1, (cell.offsetHeight * Math.min(100, Math.max(1, size))) / 100);
-    cursor.style.left = cell.offsetLeft + 'px';
-    cursor.style.top = cell.offsetTop + cell.offsetHeight - height + 'px';
-    cursor.style.height = height + 'px';
+    var old = cursor;
+    cursor = { x: x, y: y, size: size, visible: Boolean(visible) };
+    if (old.visible && old.x < COLS && old.y < ROWS) paintRun(old.y * COLS + old.x, 1);
+    paintCursor();
   }
 
   // What the page shows, cell by cell, for tests and tools: the character
@@ -79,21 +128,30 @@
     rows: ROWS,
     cell: function (x, y) {
       if (x < 0 || y < 0 || x >= COLS || y >= ROWS) return null;
-      var text = cells[y * COLS + x];
-      var look = /^f(\d+) b(\d+)$/.exec(text.parentNode.className);
-      return { char: text.nodeValue, fg: Number(look[1]), bg: Number(look[2]) };
+      var i = y * COLS + x;
+      return { char: glyphs ? glyphs[bytes[i]] : ' ', fg: attrs[i] & 15, bg: attrs[i] >> 4 };
     }
   };
 
-  // The console at its own size, scaled to fit the window.
+  // The grid scaled to fit the window, drawn at the screen's own pixels.
+  var fitted = false;
   function fit() {
-    var w = screen.offsetWidth;
-    var h = screen.offsetHeight;
-    if (!w || !h) return;
-    var scale = Math.min(frame.clientWidth / w, frame.clientHeight / h);
-    screen.style.transform = 'scale(' + scale + ')';
-    screen.style.left = Math.max(0, (frame.clientWidth - w * scale) / 2) + 'px';
-    if (cursorAt && !cursor.hidden) placeCursor(cursorAt.x, cursorAt.y, cursorAt.size, true);
+    fitted = true;
+    var width = COLS * cell.w;
+    var height = ROWS * cell.h;
+    var scale = Math.min(frame.clientWidth / width, frame.clientHeight / height);
+    if (!(scale > 0)) return;
+    var ratio = window.devicePixelRatio || 1;
+    canvas.style.width = width * scale + 'px';
+    canvas.style.height = height * scale + 'px';
+    canvas.style.left = Math.max(0, (frame.clientWidth - width * scale) / 2) + 'px';
+    canvas.width = Math.round(width * scale * ratio);
+    canvas.height = Math.round(height * scale * ratio);
+    ctx.setTransform(canvas.width / width, 0, 0, canvas.height / height, 0, 0);
+    ctx.textBaseline = 'alphabetic';
+    if ('fontKerning' in ctx) ctx.fontKerning = 'none';
+    // A new canvas is black; the grid is drawn once the game has drawn.
+    if (glyphs) paintAll();
   }
 
   function flags(e) {
@@ -143,9 +201,20 @@
     if (document.hidden) letGo();
   });
   window.addEventListener('resize', fit);
-  fit();
-  // The grid measures again once the page's own font is there.
-  if (document.fonts && document.fonts.ready) document.fonts.ready.then(fit);
+  measure();
+  // Sized in the page's first frame, or at the game's first if that comes
+  // sooner: asking for the window's size before then would lay the page
+  // out an extra time.
+  requestAnimationFrame(function () {
+    if (!fitted) fit();
+  });
+  // The grid is measured and drawn again once the page's own font is there.
+  if (document.fonts && document.fonts.load) {
+    document.fonts.load(FONT).then(function () {
+      measure();
+      fit();
+    });
+  }
 
   window.Module = {
     pageDraw: draw,

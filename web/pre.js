@@ -64,3 +64,39 @@ Module['pageKey'] = function (code, keyCode, key, flags) {
 Module['pageLetGo'] = function () {
   _page_let_go();
 };
+
+// The wasm comes inlined in this script, as base64: a page opened from
+// disk may load scripts, but not fetch the files beside them (and a fetch
+// of the data URL costs more than decoding it here).
+Module['instantiateWasm'] = function (imports, receive) {
+  var base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
+  var bytes;
+  if (typeof Uint8Array.fromBase64 === 'function') {
+    bytes = Uint8Array.fromBase64(base64);
+  } else {
+    var text = atob(base64);
+    bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  }
+  // Compiled and started at once, in this script's own turn: fewer
+  // hand-offs between tasks than the asynchronous form, and the game's
+  // first frame comes sooner. A browser that will not compile on its main
+  // thread is given the asynchronous form.
+  var module;
+  try {
+    module = new WebAssembly.Module(bytes);
+  } catch (e) {
+    WebAssembly.instantiate(bytes, imports).then(
+      function (result) {
+        receive(result.instance, result.module);
+      },
+      function (reason) {
+        abort(reason);
+      }
+    );
+    return {};
+  }
+  var instance = new WebAssembly.Instance(module, imports);
+  receive(instance, module);
+  return instance.exports;
+};

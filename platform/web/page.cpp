@@ -34,7 +34,7 @@ EM_JS(void, page_draw, (const unsigned char* bytes, int length),
 // Where the cursor is, how much of its cell it fills (percent), whether
 // it shows.
 EM_JS(void, page_cursor, (int x, int y, int size, int visible),
-      { pageCursor(x, y, size, visible != = 0); });
+      { pageCursor(x, y, size, visible); });
 
 struct Page {
   emu::web::CellRuns cells;
@@ -44,7 +44,12 @@ struct Page {
 };
 Page* page = nullptr;
 
-bool pump(void*) {
+void present(void* self);
+
+// Whatever the program drew is handed to the page first, so that the
+// browser's turn that follows paints it.
+bool pump(void* self) {
+  present(self);
   page_yield();
   return true;  // a page can always send another key
 }

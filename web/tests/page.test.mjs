@@ -82,31 +82,27 @@ test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both mov
   await page.close();
 });
 
-// Where every cell of the grid is drawn, and how far the farthest is from
-// its place in a grid of equal cells starting at the first.
+// Where the grid is drawn, the cell its font gives (one advance wide, one
+// line high), and the canvas's own pixels for each of the screen's.
 async function gridGeometry(page) {
-  return page.evaluate(() => {
-    const spans = document.querySelectorAll('#scherm span');
-    const first = spans[0].getBoundingClientRect();
-    const cols = window.pageScreen.cols;
-    const rows = window.pageScreen.rows;
-    const last = spans[spans.length - 1].getBoundingClientRect();
-    const w = (last.right - first.left) / cols;
-    const h = (last.bottom - first.top) / rows;
-    let off = 0;
-    spans.forEach((span, i) => {
-      const r = span.getBoundingClientRect();
-      const x = i % cols;
-      const y = Math.floor(i / cols);
-      off = Math.max(off, Math.abs(r.left - (first.left + x * w)), Math.abs(r.top - (first.top + y * h)),
-        Math.abs(r.width - w), Math.abs(r.height - h));
-    });
+  return page.evaluate(async () => {
+    await document.fonts.load('16px "versie4 mono"');
+    const canvas = document.getElementById('scherm');
+    const r = canvas.getBoundingClientRect();
+    const ctx = document.createElement('canvas').getContext('2d');
+    ctx.font = '16px "versie4 mono"';
+    const m = ctx.measureText('M');
     const status = document.getElementById('status').getBoundingClientRect();
-    return { left: first.left, top: first.top, right: last.right, bottom: last.bottom, w, h, off, status: status.top };
+    return {
+      left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+      cell: { w: m.width, h: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent },
+      pixels: canvas.width / (r.width * devicePixelRatio),
+      status: status.top,
+    };
   });
 }
 
-test('the console is scaled to fit the window, whole, every cell in its place', async () => {
+test('the console is scaled to fit the window, whole, in cells of the font', async () => {
   const { page, problems } = await openPage(browser, server.url);
   assert.ok(await waitForPlay(page));
   for (const [width, height] of [[480, 360], [1000, 760], [1920, 1080], [700, 1200], [390, 844]]) {
@@ -118,32 +114,34 @@ test('the console is scaled to fit the window, whole, every cell in its place', 
     assert.ok(r.top >= 0 && r.bottom <= r.status + 0.5, `${at}: down to ${r.bottom}, text at ${r.status}`);
     // It fills the width or the height it has.
     assert.ok(r.right - r.left >= 0.9 * width || r.bottom - r.top >= 0.85 * r.status, `${at}: too small`);
-    // A grid: every cell as wide and as high as every other, none out of
-    // line by a tenth of a cell.
-    assert.ok(r.off < Math.min(r.w, r.h) / 10, `${at}: a cell ${r.off} px out of line (cells ${r.w} x ${r.h})`);
+    // 80 by 32 cells of the font's own shape, drawn at the screen's pixels.
+    const shape = (r.right - r.left) / (r.bottom - r.top);
+    const cells = (COLS * r.cell.w) / (ROWS * r.cell.h);
+    assert.ok(Math.abs(shape / cells - 1) < 0.01, `${at}: ${shape} wide to high, cells make ${cells}`);
+    assert.ok(Math.abs(r.pixels - 1) < 0.01, `${at}: ${r.pixels} canvas pixels a screen pixel`);
   }
   assert.deepEqual(boardProblems(await readScreen(page)).problems, []);
   assert.deepEqual(problems, []);
   await page.close();
 });
 
-test("every byte's glyph is drawn from the page's own font, one cell wide", async () => {
+test("every byte's glyph is in the page's own font, one cell wide", async () => {
   const { page, problems } = await openPage(browser, server.url);
   assert.ok(await waitForPlay(page));
   const r = await page.evaluate(async () => {
-    await document.fonts.ready;
+    const font = '16px "versie4 mono"';
+    await document.fonts.load(font);
     const glyphs = Array.from(window.Module.pageGlyphs());
-    const row = document.querySelector('#scherm > div');
-    const cell = row.firstChild.getBoundingClientRect().width;
-    const probe = document.createElement('span');
-    row.appendChild(probe);
+    const ctx = document.createElement('canvas').getContext('2d');
+    // A glyph the font lacked would be measured in another font, of
+    // another width (the build refuses a font that lacks one).
+    ctx.font = font;
+    const cell = ctx.measureText('M').width;
     const wrong = [];
     glyphs.forEach((g, byte) => {
-      probe.textContent = g.repeat(10);
-      const w = probe.getBoundingClientRect().width / 10;
-      if (Math.abs(w - cell) > 0.01 * cell) wrong.push(`${byte} (${g}): ${w} px, a cell ${cell}`);
+      const w = ctx.measureText(g.repeat(10)).width / 10;
+      if (Math.abs(w - cell) > 0.001 * cell) wrong.push(`${byte} (${g}): ${w} px, a cell ${cell}`);
     });
-    probe.remove();
     const loaded = [...document.fonts].filter((f) => f.family.includes('versie4') && f.status === 'loaded');
     return { count: glyphs.length, wrong, loaded: loaded.length };
   });
@@ -216,8 +214,11 @@ test('the arrows and space steer the yellow mover, E F C S and 3 the red one', a
     await page.keyboard.up(m.key(o));
     screen = await walks(page, m.kleur, start);
     assert.ok(screen, `it did not walk on ${m.key(o)}\n${dump(await readScreen(page))}`);
-    const first = mover(screen, m.kleur);
-    assert.deepEqual(first, { col: start.col + o.d.col, row: start.row + o.d.row }, dump(screen));
+    // It went the key's way (a pass or two may have gone by unseen).
+    const went = mover(screen, m.kleur);
+    const steps = o.d.col !== 0 ? (went.col - start.col) / o.d.col : (went.row - start.row) / o.d.row;
+    assert.ok(Number.isInteger(steps) && steps >= 1 && steps <= 3, `${m.key(o)}: from ${JSON.stringify(start)} to ${JSON.stringify(went)}`);
+    assert.deepEqual(went, { col: start.col + steps * o.d.col, row: start.row + steps * o.d.row }, dump(screen));
 
     await page.keyboard.down(m.stop);
     await page.keyboard.up(m.stop);

@@ -29,9 +29,7 @@ test('the zip holds one folder with the page and everything it loads', () => {
   const folders = readdirSync(unpacked);
   assert.deepEqual(folders, ['versie4_oef4-1.0.0-web']);
   const files = readdirSync(join(unpacked, folders[0])).sort();
-  assert.deepEqual(files, [
-    'LICENSE-DejaVu.txt', 'LICENSE.txt', 'index.html', 'page.css', 'page.js', 'versie4_mono.woff2', 'versie4_oef4.js',
-  ]);
+  assert.deepEqual(files, ['LICENSE-DejaVu.txt', 'LICENSE.txt', 'index.html', 'versie4_mono.woff2']);
 });
 
 test('opened from disk, the page plays to the closing screen', async () => {
