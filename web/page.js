@@ -50,6 +50,7 @@
     var ascent = m.fontBoundingBoxAscent || 15;
     var descent = m.fontBoundingBoxDescent || 4;
     cell = { w: m.width, h: ascent + descent, ascent: ascent };
+    document.body.style.setProperty('--bord', String((COLS * cell.w) / (ROWS * cell.h)));
   }
 
   var cursor = { x: 0, y: 0, size: 25, visible: false };
@@ -145,6 +146,8 @@
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
     canvas.style.left = Math.max(0, (frame.clientWidth - width * scale) / 2) + 'px';
+    // Between the keys, the board stands in the middle of its room.
+    canvas.style.top = touch ? Math.max(0, (frame.clientHeight - height * scale) / 2) + 'px' : '0';
     canvas.width = Math.round(width * scale * ratio);
     canvas.height = Math.round(height * scale * ratio);
     ctx.setTransform(canvas.width / width, 0, 0, canvas.height / height, 0, 0);
@@ -166,6 +169,70 @@
     );
   }
 
+  // On a touch screen, the on-screen keys: a finger that comes on one is
+  // that key going down, and the key comes up when the finger leaves it,
+  // is lifted or is taken by the browser. Every finger is a key of its
+  // own, so both players steer at once; a key under two fingers comes up
+  // with the last.
+  var touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  var fingers = {}; // pointerId: the button under it
+  var stop = document.getElementById('stoppen');
+
+  function pressed(button) {
+    var n = 0;
+    for (var id in fingers) if (fingers[id] === button) ++n;
+    return n;
+  }
+
+  function touchKey(button, down) {
+    button.classList.toggle('ingedrukt', down);
+    if (!playing) return;
+    Module.pageKey(button.dataset.code, Number(button.dataset.keyCode), button.dataset.key, down ? 1 : 0);
+  }
+
+  function fingerOn(e) {
+    var button = e.currentTarget;
+    e.preventDefault();
+    // Where the finger goes next decides: off this key, it comes up.
+    if (button.hasPointerCapture && button.hasPointerCapture(e.pointerId)) button.releasePointerCapture(e.pointerId);
+    fingers[e.pointerId] = button;
+    if (pressed(button) === 1) touchKey(button, true);
+  }
+
+  function fingerOff(e) {
+    var button = fingers[e.pointerId];
+    if (!button) return;
+    delete fingers[e.pointerId];
+    if (pressed(button) === 0) touchKey(button, false);
+  }
+
+  function fingersOff() {
+    for (var id in fingers) fingers[id].classList.remove('ingedrukt');
+    fingers = {};
+  }
+
+  if (touch) {
+    document.body.classList.add('aanraak');
+    document.getElementById('knoppen-rood').hidden = false;
+    document.getElementById('knoppen-geel').hidden = false;
+    stop.hidden = false;
+    Array.prototype.forEach.call(document.querySelectorAll('[data-code]'), function (button) {
+      button.addEventListener('pointerdown', fingerOn);
+      button.addEventListener('pointerup', fingerOff);
+      button.addEventListener('pointercancel', fingerOff);
+      button.addEventListener('pointerleave', fingerOff);
+    });
+  }
+  // No long press opens a menu on the board or the keys.
+  document.getElementById('venster').addEventListener('contextmenu', function (e) {
+    e.preventDefault();
+  });
+  Array.prototype.forEach.call(document.querySelectorAll('.knoppen, #stoppen'), function (keys) {
+    keys.addEventListener('contextmenu', function (e) {
+      e.preventDefault();
+    });
+  });
+
   function onKey(e) {
     if (!playing) {
       if (e.type === 'keydown' && e.key === 'Enter' && !again.hidden) location.reload();
@@ -177,11 +244,14 @@
   }
 
   function letGo() {
+    fingersOff();
     if (playing) Module.pageLetGo();
   }
 
   function ended(code) {
     playing = false;
+    fingersOff();
+    stop.hidden = true;
     document.body.dataset.exitStatus = String(code);
     if (code === 0) {
       say('Het spel is afgelopen. Druk op Enter of op de knop om opnieuw te spelen.');
@@ -201,6 +271,11 @@
     if (document.hidden) letGo();
   });
   window.addEventListener('resize', fit);
+  // The board's room changes with the layout too (the keys shown, the
+  // texts under it).
+  if (window.ResizeObserver) new ResizeObserver(function () {
+    if (fitted) fit();
+  }).observe(frame);
   measure();
   // Sized in the page's first frame, or at the game's first if that comes
   // sooner: asking for the window's size before then would lay the page
@@ -226,6 +301,8 @@
     onExit: ended,
     onAbort: function () {
       playing = false;
+      fingersOff();
+      stop.hidden = true;
       say('Het spel is vastgelopen. Laad de pagina opnieuw om opnieuw te spelen.');
     }
   };

@@ -68,15 +68,20 @@ const cases = [
     keys: ['Semicolon', 'Equal', 'Comma', 'Minus', 'Period', 'Slash', 'Backquote', 'BracketLeft', 'Backslash', 'BracketRight', 'Quote'].flatMap(tap),
     codes: [186, -186, 187, -187, 188, -188, 189, -189, 190, -190, 191, -191, 192, -192, 219, -219, 220, -220, 221, -221, 222, -222],
   },
+  // Let go at the moment the page loses the keys, before any key-up of the
+  // browser's own; that late key-up is then no second release.
+  { name: 'a key held as the page loses focus comes up then', keys: [d('ArrowRight'), ['blur']], codes: [39, -39] },
+  { name: '... and its own key-up later is no second release', keys: [u('ArrowRight'), ...tap('x')], codes: [88, -88] },
+  { name: 'a key held as the page is hidden comes up then', keys: [d('ArrowDown'), ['hide']], codes: [40, -40] },
+  { name: '... and its own key-up later is no second release', keys: [u('ArrowDown'), ...tap('y')], codes: [89, -89] },
   {
-    name: 'a key held as the page loses focus comes up then, once',
-    keys: [d('ArrowRight'), ['blur'], u('ArrowRight'), ...tap('x')],
-    codes: [39, -39, 88, -88],
-  },
-  {
-    name: 'a key held as the page is hidden comes up then, once',
-    keys: [d('ArrowDown'), ['hide'], u('ArrowDown'), ...tap('y')],
-    codes: [40, -40, 89, -89],
+    // Some on-screen keyboards send events with no code: the key code says
+    // which key it is; an event that names no key at all (229, a
+    // composition's) is none of the console's.
+    name: 'events with no code, by their key code',
+    keys: [['event', 'keydown', '', 65, 'a'], ['event', 'keyup', '', 65, 'a'], ['event', 'keydown', '', 229, 'Process'],
+      ['event', 'keyup', '', 229, 'Process'], ['event', 'keydown', '', 37, 'ArrowLeft'], ['event', 'keyup', '', 37, 'ArrowLeft']],
+    codes: [65, -65, 37, -37],
   },
 ];
 
@@ -106,8 +111,14 @@ test('each key event reaches the toolkit as its virtual-key code, down and up', 
 
   for (const c of cases) {
     const from = codes.length;
-    for (const [what, key] of c.keys) {
-      if (what === 'down') await page.keyboard.down(key);
+    for (const [what, key, ...rest] of c.keys) {
+      if (what === 'event')
+        await page.evaluate(
+          ([type, code, keyCode, key]) =>
+            window.dispatchEvent(new KeyboardEvent(type, { code, keyCode, key, bubbles: true, cancelable: true })),
+          [key, ...rest]
+        );
+      else if (what === 'down') await page.keyboard.down(key);
       else if (what === 'up') await page.keyboard.up(key);
       else if (what === 'blur') await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
       else if (what === 'hide')
