@@ -110,16 +110,32 @@ inline bool looks_the_same(const Picture& a, const Picture& b) {
 }
 
 // Starts the game and waits until both movers have blinked and stand at
-// their start cells: the moment the first pass runs.
+// their start cells: play has begun.
 inline bool wait_for_play(PtySession& s) {
-  const bool blinking = s.wait_until([&] {
+  using namespace std::chrono_literals;
+  const auto red_shows = [&](const std::string& glyph) {
     const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
-    return c.text == kSchild && c.fg == kLichtrood;
-  });
-  if (!blinking) return false;
-  s.run_for(std::chrono::milliseconds(1300));
-  const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
-  return c.text == kSchildpad && c.fg == kLichtrood;
+    return c.text == glyph && c.fg == kLichtrood;
+  };
+  if (!s.wait_until([&] { return red_shows(kSchild); })) return false;
+  // The blink takes five times 200 ms. Play has begun once the mover has
+  // stood as itself for longer than a blink's half; on a busy machine that
+  // can be well after the blink's own second, so it is looked for a while.
+  s.run_for(1000ms);
+  const auto deadline = std::chrono::steady_clock::now() + PtySession::kDefaultTimeout;
+  std::optional<std::chrono::steady_clock::time_point> standing_since;
+  while (s.running()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!red_shows(kSchildpad))
+      standing_since.reset();
+    else if (!standing_since)
+      standing_since = now;
+    else if (now - *standing_since >= 300ms)
+      return true;
+    if (now >= deadline) return false;
+    s.run_for(50ms);
+  }
+  return false;
 }
 
 inline bool closing_shown(const TerminalScreen& screen) {
