@@ -31,10 +31,11 @@ ensure_packages() {
 
 # The web page's tools: Debian's Emscripten (it brings Node.js), the font the
 # page is cut from and fonttools to cut it (WOFF2 through python3-brotli),
+# rsvg-convert for the installed page's icons,
 # npm where Node.js came without it; then the page's npm packages, at the
 # versions of web/package-lock.json.
 ensure_web_tools() {
-  local web=(emscripten nodejs fonts-dejavu-core fonttools python3-brotli "$@")
+  local web=(emscripten nodejs fonts-dejavu-core fonttools python3-brotli librsvg2-bin "$@")
   command -v npm >/dev/null 2>&1 || web+=(npm)
   ensure_packages "${web[@]}"
   (cd web && npm ci --no-audit --no-fund --loglevel=error)

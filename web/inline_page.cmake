@@ -6,6 +6,7 @@
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DSCRIPT=page.js -DGAME=versie4_oef4.js
 #         -DOUT=site/index.html -P inline_page.cmake
+cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE} page)
 file(READ ${STYLE} style)
 file(READ ${SCRIPT} script)

@@ -291,6 +291,21 @@
     });
   }
 
+  // Served over http(s), the page can be installed and plays offline once
+  // visited; opened from disk it needs neither (and a browser refuses a
+  // worker there). Asked for after the load: the board comes first.
+  if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
+    window.addEventListener('load', function () {
+      var manifest = document.createElement('link');
+      manifest.rel = 'manifest';
+      manifest.href = 'manifest.webmanifest';
+      document.head.appendChild(manifest);
+      navigator.serviceWorker.register('sw.js').catch(function () {
+        // Not installable here (a browser's setting): the page plays all the same.
+      });
+    });
+  }
+
   window.Module = {
     pageDraw: draw,
     pageCursor: placeCursor,

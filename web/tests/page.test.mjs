@@ -2,6 +2,9 @@
 // back from the page's own grid cell by cell, both movers steered with the
 // browser's own key presses and releases, and the closing screen.
 import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   BEDANKT, BLOK, COLS, GEEL, LEGENDE, LEGENDE_REGELS, LICHTGROEN, LICHTROOD, ROWS, SCHILDPAD,
@@ -331,3 +334,64 @@ function aimAtBonus(screen, from) {
   }
   return best;
 }
+
+test('served, the page installs, plays offline once visited, and takes a new site when one is served', async () => {
+  // A copy of the site, so that a new version of it can be served.
+  const folder = mkdtempSync(join(tmpdir(), 'versie4-site-'));
+  cpSync(site, folder, { recursive: true });
+  const copy = await serve(folder);
+  const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
+  try {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('console', (m) => ['error', 'warning'].includes(m.type()) && problems.push(m.text()));
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(copy.url);
+    assert.ok(await waitForPlay(page));
+    // Installable: its manifest, and a worker that keeps the site.
+    const manifest = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
+      const link = document.querySelector('link[rel="manifest"]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.name, 'versie4_oef4');
+    assert.equal(manifest.display, 'standalone');
+    assert.ok(manifest.icons.some((i) => i.sizes === '512x512'), JSON.stringify(manifest.icons));
+
+    // A new site served (as a new build makes it: another page, another
+    // worker): once the browser has seen it, the next load is the new one.
+    const index = join(folder, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="versie" content="nieuw">\n<title>'));
+    const worker = join(folder, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/var VERSION = '[^']*'/, "var VERSION = 'nieuw'"));
+    // (Chromium answers an update asked for this soon after the install
+    // only after a minute, measured here.)
+    await page.reload();
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      for (let i = 0; i < 200 && !(await caches.keys()).every((k) => k === 'versie4_oef4-nieuw'); ++i)
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ['versie4_oef4-nieuw'], 'the old site is dropped');
+    await page.reload();
+    assert.equal(await page.getAttribute('meta[name="versie"]', 'content'), 'nieuw');
+    assert.ok(await waitForPlay(page), dump(await readScreen(page)));
+    // No network: it plays to the closing screen all the same.
+    await context.setOffline(true);
+    await page.reload();
+    assert.ok(await waitForPlay(page), dump(await readScreen(page)));
+    await page.keyboard.down('Escape');
+    await page.keyboard.up('Escape');
+    assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
+    assert.equal(await exitStatus(page), 0);
+
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    copy.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});

@@ -29,7 +29,10 @@ test('the zip holds one folder with the page and everything it loads', () => {
   const folders = readdirSync(unpacked);
   assert.deepEqual(folders, ['versie4_oef4-1.0.0-web']);
   const files = readdirSync(join(unpacked, folders[0])).sort();
-  assert.deepEqual(files, ['LICENSE-DejaVu.txt', 'LICENSE.txt', 'index.html', 'versie4_mono.woff2']);
+  assert.deepEqual(files, [
+    'LICENSE-DejaVu.txt', 'LICENSE.txt', 'icon-192.png', 'icon-512.png', 'icon.svg', 'index.html', 'manifest.webmanifest',
+    'sw.js', 'versie4_mono.woff2',
+  ]);
 });
 
 test('opened from disk, the page plays to the closing screen', async () => {
