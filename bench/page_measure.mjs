@@ -121,7 +121,7 @@ async function loads(browser, site, blank, slowdown) {
   const slower = slowdown > 1 ? `, processor ${slowdown}x slower` : '';
   line(`blank page, ms${slower}`, spread(blanks));
   line(`page load to complete board, ms${slower}`, spread(ours));
-  line('  the board in blank pages', (median(ours) / median(blanks)).toFixed(2), '<= 2');
+  line('  the board in blank pages', (median(ours) / median(blanks)).toFixed(2), slowdown > 1 ? '' : '<= 2');
 }
 
 // Records every frame the game hands the page: when it came, how long
