@@ -21,9 +21,10 @@ packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
 # sources Debian keeps in its locales package (seldom on a fresh machine).
 packages+=(locales)
 ensure_packages "${packages[@]}"
-# The web page: Emscripten and the page's npm packages, and Debian's
-# Chromium for its tests.
-ensure_web_tools chromium
+# The web page: Emscripten and the page's npm packages, and for its tests
+# Debian's Chromium, Firefox ESR and WebKitGTK (its WebDriver and
+# MiniBrowser, on an X server of its own).
+ensure_web_tools chromium firefox-esr webkit2gtk-driver xvfb
 
 cmake --workflow --preset default
 # A few minutes of random play against the game's rules and memory, once.

@@ -306,7 +306,15 @@
     });
   }
 
+  // What the program writes to its standard error, line by line, for tests
+  // and tools (the key probe's codes), as well as in the browser's console.
+  window.pageErrors = [];
+
   window.Module = {
+    printErr: function (line) {
+      window.pageErrors.push(line);
+      console.warn(line);
+    },
     pageDraw: draw,
     pageCursor: placeCursor,
     onRuntimeInitialized: function () {

@@ -150,6 +150,53 @@ export async function readScreen(page) {
   return JSON.parse(json);
 }
 
+// Each cell against the layout: the legend box and its lines, the field's
+// frame, inside it only obstacles, bonuses, blanks and the two movers;
+// nothing anywhere else.
+export function boardProblems(screen) {
+  const problems = [];
+  let blokken = 0;
+  let bonussen = 0;
+  for (let row = 0; row < ROWS; ++row) {
+    for (let col = 0; col < COLS; ++col) {
+      const c = screen[row][col];
+      const at = `(${col}, ${row})`;
+      if (c.bg !== ZWART) problems.push(`${at} not on black`);
+      if (onFrame(LEGENDE, col, row) || onFrame(SPEELVELD, col, row)) {
+        if (c.ch !== BLOK || c.fg !== WIT) problems.push(`${at} frame: ${c.ch} in ${c.fg}`);
+      } else if (inside(SPEELVELD, col, row)) {
+        const start = STARTS.find((s) => s.col === col && s.row === row);
+        if (start) {
+          if (c.ch !== SCHILDPAD || c.fg !== start.kleur) problems.push(`${at} mover: ${c.ch}`);
+        } else if (c.ch === BLOK) {
+          ++blokken;
+          if (c.fg !== WIT) problems.push(`${at} obstacle in ${c.fg}`);
+        } else if (c.ch === TILDE) {
+          ++bonussen;
+          if (c.fg !== LICHTGROEN) problems.push(`${at} bonus in ${c.fg}`);
+        } else if (c.ch !== ' ') {
+          problems.push(`${at} in the field: ${c.ch}`);
+        }
+      } else if (!inside(LEGENDE, col, row) && c.ch !== ' ') {
+        problems.push(`${at} outside the boxes: ${c.ch}`);
+      }
+    }
+  }
+  LEGENDE_REGELS.forEach((regel, i) => {
+    const row = LEGENDE.top + 1 + i;
+    const shown = text(screen, LEGENDE.left + 1, row, LEGENDE.right - LEGENDE.left - 1);
+    const expected = `${' '.repeat(8 - LEGENDE.left - 1)}${regel}`.padEnd(shown.length);
+    if (shown !== expected) problems.push(`legend row ${row}: "${shown.trimEnd()}"`);
+    for (let col = 8; col < 8 + regel.length; ++col)
+      if (screen[row][col].ch !== ' ' && screen[row][col].fg !== WIT)
+        problems.push(`legend (${col}, ${row}) in ${screen[row][col].fg}`);
+  });
+  // The movers' start cells may have held an item, which their blinks erased.
+  if (blokken > 30 || bonussen > 15 || blokken + bonussen < 43)
+    problems.push(`${blokken} obstacles and ${bonussen} bonuses`);
+  return { problems, blokken, bonussen };
+}
+
 export function text(screen, col, row, length) {
   return screen[row]
     .slice(col, col + length)

@@ -7,9 +7,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  BEDANKT, BLOK, COLS, GEEL, LEGENDE, LEGENDE_REGELS, LICHTGROEN, LICHTROOD, ROWS, SCHILDPAD,
-  SPEELVELD, STARTS, TILDE, WIT, ZWART, closingShown, dump, exitStatus, inside, launch, mover,
-  onFrame, openPage, readScreen, serve, text, waitFor, waitForPlay,
+  BEDANKT, BLOK, COLS, GEEL, LICHTROOD, ROWS, SPEELVELD, TILDE, boardProblems, closingShown, dump,
+  exitStatus, launch, mover, openPage, readScreen, serve, text, waitFor, waitForPlay,
 } from './browser.mjs';
 
 const site = process.env.VERSIE4_SITE;
@@ -26,53 +25,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-// Each cell against the layout: the legend box and its lines, the field's
-// frame, inside it only obstacles, bonuses, blanks and the two movers;
-// nothing anywhere else.
-function boardProblems(screen) {
-  const problems = [];
-  let blokken = 0;
-  let bonussen = 0;
-  for (let row = 0; row < ROWS; ++row) {
-    for (let col = 0; col < COLS; ++col) {
-      const c = screen[row][col];
-      const at = `(${col}, ${row})`;
-      if (c.bg !== ZWART) problems.push(`${at} not on black`);
-      if (onFrame(LEGENDE, col, row) || onFrame(SPEELVELD, col, row)) {
-        if (c.ch !== BLOK || c.fg !== WIT) problems.push(`${at} frame: ${c.ch} in ${c.fg}`);
-      } else if (inside(SPEELVELD, col, row)) {
-        const start = STARTS.find((s) => s.col === col && s.row === row);
-        if (start) {
-          if (c.ch !== SCHILDPAD || c.fg !== start.kleur) problems.push(`${at} mover: ${c.ch}`);
-        } else if (c.ch === BLOK) {
-          ++blokken;
-          if (c.fg !== WIT) problems.push(`${at} obstacle in ${c.fg}`);
-        } else if (c.ch === TILDE) {
-          ++bonussen;
-          if (c.fg !== LICHTGROEN) problems.push(`${at} bonus in ${c.fg}`);
-        } else if (c.ch !== ' ') {
-          problems.push(`${at} in the field: ${c.ch}`);
-        }
-      } else if (!inside(LEGENDE, col, row) && c.ch !== ' ') {
-        problems.push(`${at} outside the boxes: ${c.ch}`);
-      }
-    }
-  }
-  LEGENDE_REGELS.forEach((regel, i) => {
-    const row = LEGENDE.top + 1 + i;
-    const shown = text(screen, LEGENDE.left + 1, row, LEGENDE.right - LEGENDE.left - 1);
-    const expected = `${' '.repeat(8 - LEGENDE.left - 1)}${regel}`.padEnd(shown.length);
-    if (shown !== expected) problems.push(`legend row ${row}: "${shown.trimEnd()}"`);
-    for (let col = 8; col < 8 + regel.length; ++col)
-      if (screen[row][col].ch !== ' ' && screen[row][col].fg !== WIT)
-        problems.push(`legend (${col}, ${row}) in ${screen[row][col].fg}`);
-  });
-  // The movers' start cells may have held an item, which their blinks erased.
-  if (blokken > 30 || bonussen > 15 || blokken + bonussen < 43)
-    problems.push(`${blokken} obstacles and ${bonussen} bonuses`);
-  return { problems, blokken, bonussen };
-}
 
 test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both movers', async () => {
   const { page, problems } = await openPage(browser, server.url);
