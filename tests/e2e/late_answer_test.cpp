@@ -36,6 +36,10 @@ class LateAnswer : public ::testing::TestWithParam<Late> {};
 TEST_P(LateAnswer, IsSwallowedAndKeysTypedAheadAreLeftForTheShell) {
   const Late& c = GetParam();
   PtySession s("/bin/sh", 100, 40, {"-c", kGameThenShell});
+  // The terminal's one answer is the late one typed below: the emulator
+  // under the session would otherwise answer the device attributes at once,
+  // and the late answer would be a second one, which no terminal sends.
+  s.answer_queries(false);
   const auto wrote = [&](const char* text) {
     return s.transcript().find(text) != std::string::npos;
   };

@@ -55,7 +55,8 @@ void PtySession::read_output() {
   const auto read_at = Clock::now();
   transcript_ += chunk;
   screen_.feed(chunk);
-  to_program_ += screen_.take_replies();
+  const std::string replies = screen_.take_replies();
+  if (answer_queries_) to_program_ += replies;
   if (on_output_) on_output_(chunk, read_at);
 }
 

@@ -50,6 +50,12 @@ class PtySession {
   // program has ended: the terminal would only echo them.
   void type(std::string_view bytes);
 
+  // Whether the terminal answers the program's queries itself (device
+  // attributes, cursor position), as one does at once; on from the start.
+  // Off, it answers nothing: a test that types a late answer of its own is
+  // then the only one to answer, as a real terminal answers once.
+  void answer_queries(bool answer) { answer_queries_ = answer; }
+
   // Reads the program's output until `condition` holds (true), or until the
   // deadline passes (false; the program is killed) or the program has ended
   // with the condition still false (false).
@@ -102,6 +108,7 @@ class PtySession {
   std::string transcript_;
   std::optional<ExitStatus> exit_;
   OutputCallback on_output_;
+  bool answer_queries_ = true;
 };
 
 // The program's terminal answers as one with the kitty keyboard protocol:
