@@ -8,7 +8,7 @@
 
   var status = document.getElementById('status');
   var again = document.getElementById('opnieuw');
-  var screen = document.getElementById('scherm');
+  var canvas = document.getElementById('scherm');
   var frame = document.getElementById('venster');
   var playing = false;
 
@@ -27,7 +27,6 @@
   // on the first frame than the whole rest of the page's start.
   var bytes = new Uint8Array(COLS * ROWS).fill(32);
   var attrs = new Uint8Array(COLS * ROWS).fill(7);
-  var canvas = screen;
   var ctx = canvas.getContext('2d', { alpha: false });
 
   // The Windows console's sixteen colours, by their numbers.
@@ -319,7 +318,11 @@
     pageCursor: placeCursor,
     onRuntimeInitialized: function () {
       playing = true;
-      say('Geel: pijltjestoetsen, spatiebalk staat stil. Rood: E, F, C, S, 3 staat stil. Escape stopt.');
+      say(
+        touch
+          ? 'Rood: de rode toetsen links, 3 staat stil. Geel: de gele rechts, spatie staat stil. Esc stopt.'
+          : 'Geel: pijltjestoetsen, spatiebalk staat stil. Rood: E, F, C, S, 3 staat stil. Escape stopt.'
+      );
     },
     onExit: ended,
     onAbort: function () {
