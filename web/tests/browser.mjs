@@ -133,21 +133,43 @@ export function inside(box, col, row) {
 // Every cell the page shows: its character, and its colours as the
 // Windows console's numbers.
 export async function readScreen(page) {
-  // Sent as one string: the driver is slow at thousands of small objects.
-  const json = await page.evaluate(() => {
-    const screen = window.pageScreen;
-    const rows = [];
-    for (let y = 0; y < screen.rows; ++y) {
-      const row = [];
-      for (let x = 0; x < screen.cols; ++x) {
-        const c = screen.cell(x, y);
-        row.push({ ch: c.char, fg: c.fg, bg: c.bg });
-      }
-      rows.push(row);
+  return JSON.parse(await page.evaluate(screenJson));
+}
+
+// In the page: every cell of window.pageScreen, as one string (a driver is
+// slow at thousands of small objects); null before the page has a grid.
+export function screenJson() {
+  const screen = window.pageScreen;
+  if (!screen) return null;
+  const rows = [];
+  for (let y = 0; y < screen.rows; ++y) {
+    const row = [];
+    for (let x = 0; x < screen.cols; ++x) {
+      const c = screen.cell(x, y);
+      row.push({ ch: c.char, fg: c.fg, bg: c.bg });
     }
-    return JSON.stringify(rows);
-  });
-  return JSON.parse(json);
+    rows.push(row);
+  }
+  return JSON.stringify(rows);
+}
+
+// The four directions, with the yellow mover's arrow and the red mover's
+// letter for each (as the key's value: 'f', not KeyF).
+export const DIRECTIONS = [
+  { d: { col: 1, row: 0 }, arrow: 'ArrowRight', letter: 'f' },
+  { d: { col: 0, row: 1 }, arrow: 'ArrowDown', letter: 'c' },
+  { d: { col: -1, row: 0 }, arrow: 'ArrowLeft', letter: 's' },
+  { d: { col: 0, row: -1 }, arrow: 'ArrowUp', letter: 'e' },
+];
+
+// A direction whose first cell from `at` is free (a blank or a bonus).
+export function freeDirection(screen, at) {
+  return (
+    DIRECTIONS.find((o) => {
+      const c = screen[at.row + o.d.row][at.col + o.d.col];
+      return c.ch === ' ' || c.ch === TILDE;
+    }) ?? DIRECTIONS[0]
+  );
 }
 
 // Each cell against the layout: the legend box and its lines, the field's

@@ -9,7 +9,8 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
-  BEDANKT, GEEL, LICHTROOD, SCHILD, SCHILDPAD, STARTS, TILDE, boardProblems, dump, mover, serve, text,
+  BEDANKT, GEEL, LICHTROOD, SCHILD, SCHILDPAD, STARTS, boardProblems, dump, freeDirection, mover, screenJson,
+  serve, text,
 } from './browser.mjs';
 import { firefox, webkit } from './engines.mjs';
 
@@ -18,22 +19,9 @@ const probeSite = process.env.VERSIE4_PROBE_SITE;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Every cell the page shows, as the Chromium tests read it.
+// Every cell the page shows, read as the Chromium tests read it.
 async function readScreen(driver) {
-  const json = await driver.evaluate(() => {
-    const screen = window.pageScreen;
-    if (!screen) return null;
-    const rows = [];
-    for (let y = 0; y < screen.rows; ++y) {
-      const row = [];
-      for (let x = 0; x < screen.cols; ++x) {
-        const c = screen.cell(x, y);
-        row.push({ ch: c.char, fg: c.fg, bg: c.bg });
-      }
-      rows.push(row);
-    }
-    return JSON.stringify(rows);
-  });
+  const json = await driver.evaluate(screenJson);
   return json && JSON.parse(json);
 }
 
@@ -57,13 +45,6 @@ async function waitForPlay(driver) {
 
 const exitStatus = (driver) => driver.evaluate(() => document.body.dataset.exitStatus ?? null);
 
-const DIRECTIONS = [
-  { d: { col: 1, row: 0 }, geel: 'ArrowRight', rood: 'f' },
-  { d: { col: 0, row: 1 }, geel: 'ArrowDown', rood: 'c' },
-  { d: { col: -1, row: 0 }, geel: 'ArrowLeft', rood: 's' },
-  { d: { col: 0, row: -1 }, geel: 'ArrowUp', rood: 'e' },
-];
-
 async function tap(driver, key) {
   await driver.keyDown(key);
   await driver.keyUp(key);
@@ -75,16 +56,16 @@ async function plays(driver, url) {
   let screen = await waitForPlay(driver);
   assert.ok(screen, `no play at ${url}\n${screen && dump(screen)}`);
   assert.deepEqual(boardProblems(screen).problems, [], dump(screen));
-  for (const [kleur, side] of [[GEEL, 'geel'], [LICHTROOD, 'rood']]) {
+  for (const [kleur, side] of [[GEEL, 'arrow'], [LICHTROOD, 'letter']]) {
     const from = mover(screen, kleur);
-    const o = DIRECTIONS.find((c) => [' ', TILDE].includes(screen[from.row + c.d.row][from.col + c.d.col].ch)) ?? DIRECTIONS[0];
+    const o = freeDirection(screen, from);
     await tap(driver, o[side]);
     screen = await waitFor(driver, (s) => {
       const at = mover(s, kleur);
       return at && (at.col !== from.col || at.row !== from.row);
     }, 3000);
     assert.ok(screen, `${side} did not walk on ${o[side]}`);
-    await tap(driver, side === 'geel' ? ' ' : '3');
+    await tap(driver, side === 'arrow' ? ' ' : '3');
   }
   await tap(driver, 'Escape');
   screen = await waitFor(driver, (s) => text(s, 14, 23, BEDANKT.length) === BEDANKT, 5000);

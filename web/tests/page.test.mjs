@@ -7,8 +7,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  BEDANKT, BLOK, COLS, GEEL, LICHTROOD, ROWS, SPEELVELD, TILDE, boardProblems, closingShown, dump,
-  exitStatus, launch, mover, openPage, readScreen, serve, text, waitFor, waitForPlay,
+  BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SPEELVELD, TILDE, boardProblems, closingShown,
+  dump, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, text, waitFor, waitForPlay,
 } from './browser.mjs';
 
 const site = process.env.VERSIE4_SITE;
@@ -106,23 +106,6 @@ test("every byte's glyph is in the page's own font, one cell wide", async () => 
   assert.deepEqual(problems, []);
   await page.close();
 });
-
-// A direction whose first cell is free, and its arrow and letter keys.
-const DIRECTIONS = [
-  { d: { col: 1, row: 0 }, arrow: 'ArrowRight', letter: 'f' },
-  { d: { col: 0, row: 1 }, arrow: 'ArrowDown', letter: 'c' },
-  { d: { col: -1, row: 0 }, arrow: 'ArrowLeft', letter: 's' },
-  { d: { col: 0, row: -1 }, arrow: 'ArrowUp', letter: 'e' },
-];
-
-function freeDirection(screen, at) {
-  return (
-    DIRECTIONS.find((o) => {
-      const c = screen[at.row + o.d.row][at.col + o.d.col];
-      return c.ch === ' ' || c.ch === TILDE;
-    }) ?? DIRECTIONS[0]
-  );
-}
 
 const same = (a, b) => a && b && a.col === b.col && a.row === b.row;
 

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  GEEL, LICHTROOD, closingShown, dump, exitStatus, launch, mover, readScreen, serve, waitFor,
-  waitForPlay,
+  GEEL, LICHTROOD, closingShown, dump, exitStatus, freeDirection, launch, mover, readScreen, serve,
+  waitFor, waitForPlay,
 } from './browser.mjs';
 
 const site = process.env.VERSIE4_SITE;
@@ -158,19 +158,9 @@ test('each finger on a key is that key down, and up when lifted, slid off or can
   await context.close();
 });
 
-// A direction whose first cell is free, and its keys on both pads.
-const DIRECTIONS = [
-  { d: { col: 1, row: 0 }, geel: 'ArrowRight', rood: 'KeyF' },
-  { d: { col: 0, row: 1 }, geel: 'ArrowDown', rood: 'KeyC' },
-  { d: { col: -1, row: 0 }, geel: 'ArrowLeft', rood: 'KeyS' },
-  { d: { col: 0, row: -1 }, geel: 'ArrowUp', rood: 'KeyE' },
-];
-
-function freeDirection(screen, at) {
-  return (
-    DIRECTIONS.find((o) => [' ', '~'].includes(screen[at.row + o.d.row][at.col + o.d.col].ch)) ?? DIRECTIONS[0]
-  );
-}
+// A direction's on-screen keys: yellow's arrow, red's letter key.
+const geelKey = (o) => key(o.arrow);
+const roodKey = (o) => key(`Key${o.letter.toUpperCase()}`);
 
 for (const size of [PHONE, { width: 1024, height: 768 }]) {
   test(`two players at once on ${size.width} x ${size.height}: both steer, stop, play again`, async () => {
@@ -182,8 +172,8 @@ for (const size of [PHONE, { width: 1024, height: 768 }]) {
     const og = freeDirection(screen, geel);
     const or = freeDirection(screen, rood);
     // Both fingers down together, both movers off together.
-    await fingers.on(1, await box(page, key(og.geel)));
-    await fingers.on(2, await box(page, key(or.rood)));
+    await fingers.on(1, await box(page, geelKey(og)));
+    await fingers.on(2, await box(page, roodKey(or)));
     screen = await waitFor(page, (s) => {
       const g = mover(s, GEEL);
       const r = mover(s, LICHTROOD);
