@@ -92,21 +92,21 @@
   // One frame: runs of cells in one attribute, each its column, row and
   // length (two bytes each, low byte first), its attribute, then the bytes
   // of its cells (platform/web/cell_runs.h).
-  function draw(frame) {
+  function draw(runs) {
     if (!glyphs) {
       glyphs = Array.from(Module.pageGlyphs());
       if (!fitted) fit();
     }
     ctx.font = FONT;
-    for (var i = 0; i + 7 <= frame.length; ) {
-      var x = frame[i] | (frame[i + 1] << 8);
-      var y = frame[i + 2] | (frame[i + 3] << 8);
-      var n = frame[i + 4] | (frame[i + 5] << 8);
+    for (var i = 0; i + 7 <= runs.length; ) {
+      var x = runs[i] | (runs[i + 1] << 8);
+      var y = runs[i + 2] | (runs[i + 3] << 8);
+      var n = runs[i + 4] | (runs[i + 5] << 8);
       var at = y * COLS + x;
       i += 7;
-      if (y >= ROWS || x + n > COLS || i + n > frame.length) return; // not this page's grid
-      bytes.set(frame.subarray(i, i + n), at);
-      attrs.fill(frame[i - 1], at, at + n);
+      if (y >= ROWS || x + n > COLS || i + n > runs.length) return; // not this page's grid
+      bytes.set(runs.subarray(i, i + n), at);
+      attrs.fill(runs[i - 1], at, at + n);
       paintRun(at, n);
       i += n;
     }

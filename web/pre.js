@@ -69,15 +69,11 @@ Module['pageLetGo'] = function () {
 // disk may load scripts, but not fetch the files beside them (and a fetch
 // of the data URL costs more than decoding it here).
 Module['instantiateWasm'] = function (imports, receive) {
-  var base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
-  var bytes;
-  if (typeof Uint8Array.fromBase64 === 'function') {
-    bytes = Uint8Array.fromBase64(base64);
-  } else {
-    var text = atob(base64);
-    bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  }
+  // The browser's own decoder where it has one, else the runtime's.
+  var bytes =
+    typeof Uint8Array.fromBase64 === 'function'
+      ? Uint8Array.fromBase64(wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1))
+      : tryParseAsDataURI(wasmBinaryFile);
   // Compiled and started at once, in this script's own turn: fewer
   // hand-offs between tasks than the asynchronous form, and the game's
   // first frame comes sooner. A browser that will not compile on its main

@@ -2,8 +2,9 @@
 // runs, the console is given a buffer of a fixed size and attached to the
 // page. Each frame hands the page the cells that changed, as runs of one
 // colour, for the grid of cells it shows; keys come from the page as key
-// records, with no escape sequences in between; the program's busy wait yields to the browser once
-// per millisecond of the clock, so that the page stays responsive and its key events come in.
+// records, with no escape sequences in between; the program's busy wait
+// yields to the browser once per millisecond of the clock, so that the page
+// stays responsive and its key events come in.
 #include <emscripten.h>
 
 #include <cstdlib>
