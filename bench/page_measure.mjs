@@ -270,6 +270,28 @@ async function main() {
   const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   line('page script heap, kB', kB(heap));
 
+  // A flood of key events, faster than any keyboard (a script, a stuck
+  // device): the console's queue holds its limit and drops the rest, and
+  // the game plays on. Its heap is the wasm's fixed memory; what the flood
+  // could grow is the queue, 20 bytes an event.
+  const FLOOD = 600000;
+  const flood0 = performance.now();
+  for (let sent = 0; sent < FLOOD; sent += 20000)
+    await page.evaluate((n) => {
+      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2);
+    }, 20000);
+  const floodMs = performance.now() - flood0;
+  const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
+  line(
+    `a flood of ${FLOOD} key events, ms`,
+    `${floodMs.toFixed(0)}; ${waiting} wait, ${kB(waiting * 20)} kB of queue`,
+    '<= 131072 wait'
+  );
+  const floodHeap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  line('  page script heap after it, kB', kB(floodHeap));
+  const stuck = await page.evaluate(() => /vastgelopen/.test(document.getElementById('status').textContent));
+  line('  the game plays on', stuck ? 'no: stuck' : 'yes', 'yes');
+
   await page.keyboard.down('Escape');
   await page.keyboard.up('Escape');
   await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, null, { timeout: 10000 });

@@ -17,7 +17,7 @@
   }
 
   if (typeof WebAssembly !== 'object') {
-    say('Deze pagina heeft een browser met WebAssembly nodig.');
+    say('Deze pagina heeft een browser met WebAssembly nodig. Open haar in een recente Firefox, Chromium of Safari.');
     return;
   }
 
@@ -309,6 +309,34 @@
   // and tools (the key probe's codes), as well as in the browser's console.
   window.pageErrors = [];
 
+  // The game's script may never get to start: missing, cut short (a
+  // download broken off), or stopped by an error before the game's first
+  // frame. The page then says so in place of "loading", and what to do.
+  var started = false;
+  var failed = false;
+  function notStarted(why) {
+    if (started || failed) return;
+    failed = true;
+    window.pageErrors.push(why);
+    say(
+      'Het spel kon niet worden geladen: zijn script ontbreekt of is beschadigd. Laad de pagina ' +
+        'opnieuw; helpt dat niet, haal het spel dan opnieuw op.'
+    );
+  }
+  window.addEventListener('error', function (e) {
+    notStarted(e.message || 'error');
+  });
+  // By the page's load the script has run: the program starts in its
+  // script's own turn, or soon after where the browser compiles it
+  // asynchronously.
+  window.addEventListener('load', function () {
+    if (!window.Module.pageScriptRan) notStarted('the game script did not run');
+    else
+      setTimeout(function () {
+        notStarted('the game did not start');
+      }, 5000);
+  });
+
   window.Module = {
     printErr: function (line) {
       window.pageErrors.push(line);
@@ -317,6 +345,7 @@
     pageDraw: draw,
     pageCursor: placeCursor,
     onRuntimeInitialized: function () {
+      started = true;
       playing = true;
       say(
         touch
@@ -325,7 +354,11 @@
       );
     },
     onExit: ended,
-    onAbort: function () {
+    onAbort: function (what) {
+      if (!started) {
+        notStarted(String(what));
+        return;
+      }
       playing = false;
       fingersOff();
       stop.hidden = true;

@@ -65,6 +65,14 @@ Module['pageLetGo'] = function () {
   _page_let_go();
 };
 
+// How many key events wait for the program, for the page's tests.
+Module['pageKeysWaiting'] = function () {
+  return _page_keys_waiting();
+};
+
+// The page tells by this that the game's script came whole and ran.
+Module['pageScriptRan'] = true;
+
 // The wasm comes inlined in this script, as base64: a page opened from
 // disk may load scripts, but not fetch the files beside them (and a fetch
 // of the data URL costs more than decoding it here).

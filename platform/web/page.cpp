@@ -8,12 +8,14 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "cell_runs.h"
 #include "emu/console.h"
 #include "emu/cp850.h"
+#include "input_limit.h"
 #include "web_keyboard.h"
 
 namespace {
@@ -42,6 +44,8 @@ struct Page {
   emu::web::WebKeyboard keyboard;
   std::vector<emu::web::CellRun> runs;
   std::vector<unsigned char> bytes;
+  // One key event's records, on their way into the console's queue.
+  std::deque<INPUT_RECORD> records;
 };
 Page* page = nullptr;
 
@@ -128,7 +132,12 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* ke
   event.caps_lock = (flags & kCapsLock) != 0;
   event.num_lock = (flags & kNumLock) != 0;
   int result = 0;
-  if (page->keyboard.key(event, emu::Console::instance().input())) result |= kDelivered;
+  // The keyboard follows every event, dropped or not, so that it knows
+  // which keys are held.
+  page->records.clear();
+  if (page->keyboard.key(event, page->records) &&
+      emu::web::admit(emu::Console::instance().input(), page->records))
+    result |= kDelivered;
   if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kTaken;
   return result;
 }
@@ -145,6 +154,16 @@ EMSCRIPTEN_KEEPALIVE const char* page_glyphs() {
 }
 
 // The page lost the keyboard: every key still held comes up.
-EMSCRIPTEN_KEEPALIVE void page_let_go() { page->keyboard.let_go(emu::Console::instance().input()); }
+EMSCRIPTEN_KEEPALIVE void page_let_go() {
+  page->records.clear();
+  page->keyboard.let_go(page->records);
+  emu::web::admit(emu::Console::instance().input(), page->records);
+}
+
+// How many events wait in the console's input queue, for the page's tests
+// and its benchmark.
+EMSCRIPTEN_KEEPALIVE int page_keys_waiting() {
+  return static_cast<int>(emu::Console::instance().input().size());
+}
 
 }  // extern "C"

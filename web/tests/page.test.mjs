@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
   BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SPEELVELD, TILDE, boardProblems, closingShown,
@@ -269,6 +270,80 @@ function aimAtBonus(screen, from) {
   }
   return best;
 }
+
+// A site whose game cannot start: the page says so, and what to do, in
+// place of "loading".
+const NOT_LOADED = /^Het spel kon niet worden geladen: .*Laad de pagina opnieuw/;
+const broken = [
+  {
+    what: 'its script cut short, as a download broken off',
+    page: (html) => {
+      const at = html.lastIndexOf('<script>');
+      return html.slice(0, at + Math.floor((html.indexOf('</script>', at) - at) / 2));
+    },
+    says: NOT_LOADED,
+  },
+  {
+    what: 'its script missing',
+    page: (html) => {
+      const at = html.lastIndexOf('<script>');
+      return html.slice(0, at) + html.slice(html.indexOf('</script>', at) + '</script>'.length);
+    },
+    says: NOT_LOADED,
+  },
+  {
+    what: 'its wasm refused by the browser',
+    before: () => {
+      WebAssembly.Module = function () {
+        throw new Error('refused');
+      };
+      WebAssembly.instantiate = () => Promise.reject(new Error('refused'));
+    },
+    says: NOT_LOADED,
+  },
+  { what: 'a browser without WebAssembly', before: () => delete window.WebAssembly, says: /WebAssembly nodig\. Open/ },
+];
+for (const b of broken) {
+  test(`a page that cannot start the game says so: ${b.what}`, async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'versie4-broken-'));
+    try {
+      cpSync(site, folder, { recursive: true });
+      const html = readFileSync(join(folder, 'index.html'), 'utf8');
+      if (b.page) writeFileSync(join(folder, 'index.html'), b.page(html));
+      const page = await browser.newPage();
+      if (b.before) await page.addInitScript(b.before);
+      const began = Date.now();
+      await page.goto(pathToFileURL(join(folder, 'index.html')).href);
+      await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('status').textContent),
+        b.says.source, { timeout: 8000 });
+      // Within a few seconds: the page's load and its grace for a slow start.
+      assert.ok(Date.now() - began < 8000);
+      await page.close();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
+
+test('a flood of key events: the queue stays at its bound, the game plays on, Escape still ends it', async () => {
+  const { page, problems } = await openPage(browser, server.url);
+  assert.ok(await waitForPlay(page));
+  const LIMIT = 131072; // the console's input limit
+  // Faster than any keyboard: key events straight to the game, in turns of
+  // the browser, as a script or a stuck device would send them.
+  for (let sent = 0; sent < 3 * LIMIT; sent += 20000)
+    await page.evaluate((n) => {
+      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2);
+    }, 20000);
+  const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
+  assert.ok(waiting <= LIMIT + 1 && waiting > LIMIT / 2, `${waiting} events wait`);
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
+  assert.equal(await exitStatus(page), 0);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
 
 test('served, the page installs, plays offline once visited, and takes a new site when one is served', async () => {
   // A copy of the site, so that a new version of it can be served.

@@ -1,0 +1,27 @@
+#include "input_limit.h"
+
+#include <algorithm>
+
+#include "emu/virtual_keys.h"
+
+namespace emu::web {
+namespace {
+
+bool escape_down(const INPUT_RECORD& r) {
+  return r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown &&
+         r.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE;
+}
+
+}  // namespace
+
+bool admit(std::deque<INPUT_RECORD>& queue, const std::deque<INPUT_RECORD>& records,
+           std::size_t limit) {
+  if (queue.size() >= limit) {
+    if (std::none_of(records.begin(), records.end(), escape_down)) return false;
+    queue.clear();
+  }
+  queue.insert(queue.end(), records.begin(), records.end());
+  return true;
+}
+
+}  // namespace emu::web

@@ -1,0 +1,72 @@
+#include "web/input_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "emu/virtual_keys.h"
+
+namespace {
+
+using emu::web::admit;
+using Records = std::deque<INPUT_RECORD>;
+
+INPUT_RECORD key(std::uint16_t vk, bool down) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  r.Event.KeyEvent.wVirtualKeyCode = vk;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  return r;
+}
+
+Records filled(std::size_t n) { return Records(n, key('A', true)); }
+
+std::uint16_t vk(const INPUT_RECORD& r) { return r.Event.KeyEvent.wVirtualKeyCode; }
+
+struct Case {
+  const char* what;
+  std::size_t waiting;  // events in the queue before
+  Records event;
+  bool admitted;
+  std::size_t after;  // events in the queue after
+};
+
+class Admit : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Admit, KeepsTheQueueWithinItsLimit) {
+  const Case& c = GetParam();
+  Records queue = filled(c.waiting);
+  EXPECT_EQ(admit(queue, c.event, 4), c.admitted);
+  ASSERT_EQ(queue.size(), c.after);
+  // What went in stands at the queue's end, as it came.
+  if (c.admitted) {
+    for (std::size_t i = 0; i < c.event.size(); ++i)
+      EXPECT_EQ(vk(queue[queue.size() - c.event.size() + i]), vk(c.event[i]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Admit,
+    ::testing::Values(Case{"empty", 0, {key('E', true)}, true, 1},
+                      Case{"below", 3, {key('E', false)}, true, 4},
+                      // One event's records go in whole: the limit is
+                      // overshot by them at most.
+                      Case{"last_room", 3, {key(VK_SHIFT, false), key('E', false)}, true, 5},
+                      Case{"full", 4, {key('E', true)}, false, 4},
+                      Case{"over", 5, {key(VK_SPACE, false)}, false, 5},
+                      Case{"escape_up_when_full", 4, {key(VK_ESCAPE, false)}, false, 4},
+                      // Escape going down takes the place of all that is
+                      // waiting: the game sees it next.
+                      Case{"escape_when_full", 4, {key(VK_ESCAPE, true)}, true, 1},
+                      Case{"escape_below", 2, {key(VK_ESCAPE, true)}, true, 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Admit, TheConsoleLimitIsTheDefault) {
+  Records queue = filled(emu::kInputQueueLimit - 1);
+  EXPECT_TRUE(admit(queue, {key('E', true)}));
+  EXPECT_FALSE(admit(queue, {key('E', false)}));
+  EXPECT_EQ(queue.size(), emu::kInputQueueLimit);
+}
+
+}  // namespace
