@@ -4,11 +4,12 @@
 # load, and the browser needs nothing more before the game runs: measured,
 # the board comes a fifth sooner than with three files beside the page.
 #
-#   cmake -DPAGE=index.html -DSTYLE=page.css -DSCRIPT=page.js -DGAME=versie4_oef4.js
+#   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DGAME=versie4_oef4.js
 #         -DOUT=site/index.html -P inline_page.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE} page)
 file(READ ${STYLE} style)
+file(READ ${WATCH} watch)
 file(READ ${SCRIPT} script)
 file(READ ${GAME} game)
 
@@ -31,6 +32,12 @@ function(put_in_line tag element text)
 endfunction()
 
 put_in_line("<link rel=\"stylesheet\" href=\"page.css\">" style "${style}")
-put_in_line("<script src=\"page.js\"></script>" script "${script}")
-put_in_line("<script src=\"versie4_oef4.js\"></script>" script "${game}")
+put_in_line("<script src=\"watch.js\"></script>" script "${watch}")
+# The page's script and the game's in one element: between two, the
+# browser would lay out and paint the page once before the game's script
+# runs, for nothing (the game's first frame is drawn in the turn of its
+# script), and the board would come that much later.
+string(REPLACE "<script src=\"page.js\"></script>\n<script src=\"versie4_oef4.js\"></script>"
+       "<script src=\"page.js+versie4_oef4.js\"></script>" page "${page}")
+put_in_line("<script src=\"page.js+versie4_oef4.js\"></script>" script "${script}\n${game}")
 file(WRITE ${OUT} "${page}")

@@ -1,8 +1,8 @@
 // The page around the game: the grid of cells that shows the console, the
 // keys passed on to the game, and what the page says as it goes.
-'use strict';
-
 (function () {
+  'use strict';
+
   var COLS = 80; // the console's size, as the game's page.cpp makes it
   var ROWS = 32;
 
@@ -17,7 +17,10 @@
   }
 
   if (typeof WebAssembly !== 'object') {
-    say('Deze pagina heeft een browser met WebAssembly nodig. Open haar in een recente Firefox, Chromium of Safari.');
+    window.pageNotStarted(
+      'no WebAssembly',
+      'Deze pagina heeft een browser met WebAssembly nodig. Open haar in een recente Firefox, Chromium of Safari.'
+    );
     return;
   }
 
@@ -94,8 +97,10 @@
   // of its cells (platform/web/cell_runs.h).
   function draw(runs) {
     if (!glyphs) {
-      glyphs = Array.from(Module.pageGlyphs());
+      // Sized while the canvas is still blank: this frame's runs are all it
+      // needs to draw.
       if (!fitted) fit();
+      glyphs = Array.from(Module.pageGlyphs());
     }
     ctx.font = FONT;
     for (var i = 0; i + 7 <= runs.length; ) {
@@ -135,6 +140,7 @@
 
   // The grid scaled to fit the window, drawn at the screen's own pixels.
   var fitted = false;
+  var fittedTo = ''; // the room, the pixels and the cell the grid was fitted to
   function fit() {
     fitted = true;
     var width = COLS * cell.w;
@@ -142,6 +148,11 @@
     var scale = Math.min(frame.clientWidth / width, frame.clientHeight / height);
     if (!(scale > 0)) return;
     var ratio = window.devicePixelRatio || 1;
+    // A new size of the canvas costs a new canvas and the whole grid drawn
+    // again: only when something changed.
+    var to = [frame.clientWidth, frame.clientHeight, ratio, cell.w, cell.h, cell.ascent].join();
+    if (to === fittedTo) return;
+    fittedTo = to;
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
     canvas.style.left = Math.max(0, (frame.clientWidth - width * scale) / 2) + 'px';
@@ -305,37 +316,9 @@
     });
   }
 
-  // What the program writes to its standard error, line by line, for tests
-  // and tools (the key probe's codes), as well as in the browser's console.
-  window.pageErrors = [];
-
-  // The game's script may never get to start: missing, cut short (a
-  // download broken off), or stopped by an error before the game's first
-  // frame. The page then says so in place of "loading", and what to do.
-  var started = false;
-  var failed = false;
-  function notStarted(why) {
-    if (started || failed) return;
-    failed = true;
-    window.pageErrors.push(why);
-    say(
-      'Het spel kon niet worden geladen: zijn script ontbreekt of is beschadigd. Laad de pagina ' +
-        'opnieuw; helpt dat niet, haal het spel dan opnieuw op.'
-    );
-  }
-  window.addEventListener('error', function (e) {
-    notStarted(e.message || 'error');
-  });
-  // By the page's load the script has run: the program starts in its
-  // script's own turn, or soon after where the browser compiles it
-  // asynchronously.
-  window.addEventListener('load', function () {
-    if (!window.Module.pageScriptRan) notStarted('the game script did not run');
-    else
-      setTimeout(function () {
-        notStarted('the game did not start');
-      }, 5000);
-  });
+  // What the program writes to its standard error goes, line by line, to
+  // window.pageErrors (see watch.js), for tests and tools (the key probe's
+  // codes), as well as to the browser's console.
 
   window.Module = {
     printErr: function (line) {
@@ -345,7 +328,7 @@
     pageDraw: draw,
     pageCursor: placeCursor,
     onRuntimeInitialized: function () {
-      started = true;
+      window.pageStarted = true;
       playing = true;
       say(
         touch
@@ -355,8 +338,8 @@
     },
     onExit: ended,
     onAbort: function (what) {
-      if (!started) {
-        notStarted(String(what));
+      if (!window.pageStarted) {
+        window.pageNotStarted(String(what));
         return;
       }
       playing = false;

@@ -20,7 +20,7 @@ bool admit(std::deque<INPUT_RECORD>& queue, const std::deque<INPUT_RECORD>& reco
     if (std::none_of(records.begin(), records.end(), escape_down)) return false;
     queue.clear();
   }
-  queue.insert(queue.end(), records.begin(), records.end());
+  for (const INPUT_RECORD& r : records) queue.push_back(r);
   return true;
 }
 
