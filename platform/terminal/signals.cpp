@@ -186,7 +186,10 @@ void install(const Actions& a, bool window) {
     if (e.kind == Kind::None || (e.kind == Kind::Window && !window)) continue;
     if (sigaction(s, nullptr, &e.previous) != 0) continue;
     const bool ignored = !(e.previous.sa_flags & SA_SIGINFO) && e.previous.sa_handler == SIG_IGN;
-    e.ours = !ignored;
+    // A parent that ignored the resize or the continue did not ask the
+    // program to stop following its window or taking its terminal again
+    // after a stop: those two are handled whatever they were found as.
+    e.ours = !ignored || e.kind == Kind::Continue || e.kind == Kind::Window;
   }
   for (int s = 1; s < NSIG; ++s)
     if (table[s].ours) install_one(s, true);

@@ -16,7 +16,9 @@
 //    (take_continued). Nothing touches the terminal there: the process may
 //    have been continued in the background, where it must leave it alone;
 //  - SIGWINCH: a flag (take_window_changed).
-// A signal found ignored at install time stays ignored, as a shell asked.
+// A signal found ignored at install time stays ignored, as a shell asked;
+// apart from SIGCONT and SIGWINCH, which the program lives by (remove puts
+// them back as ignored).
 // While a handler runs, SIGTTOU and SIGTTIN are held back too, so that
 // giving the terminal back from the background never stops the process.
 #pragma once

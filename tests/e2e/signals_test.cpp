@@ -382,5 +382,38 @@ TEST(GameStop, StoppedFromOutsideAndContinuedTheGameTakesTheTerminalAgain) {
   ends_on_escape(s);
 }
 
+// A parent may start the game with the resize and the continue ignored;
+// the game still lives by them.
+const std::vector<std::string> kWithResizeAndContinueIgnored = {
+    "/bin/sh", "-c", "trap '' WINCH CONT; exec \"$0\"", GAME_BINARY};
+
+TEST(GameSignalsFoundIgnored, TheGameStillFollowsTheWindow) {
+  PtySession s(kWithResizeAndContinueIgnored[0], kCols, kRows,
+               {kWithResizeAndContinueIgnored.begin() + 1, kWithResizeAndContinueIgnored.end()});
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  s.resize(50, 20);
+  EXPECT_TRUE(s.wait_until([&] { return s.screen().row(19).find("Venster te klein") == 0; }))
+      << s.screen().dump();
+  s.resize(kCols, kRows);
+  EXPECT_TRUE(s.wait_until([&] {
+    return s.screen().cell(kSpeelveld.right, kSpeelveld.bottom).text == kBlok &&
+           s.screen().row(19).find("Venster te klein") == std::string::npos;
+  })) << s.screen().dump();
+  ends_on_escape(s);
+}
+
+TEST(GameSignalsFoundIgnored, StoppedFromOutsideAndContinuedTheGameTakesTheTerminalAgain) {
+  PtySession s(JOB_SHELL_BINARY, kCols, kRows, kWithResizeAndContinueIgnored);
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  const pid_t job = job_of(s);
+  ASSERT_GT(job, 0);
+  kill(job, SIGSTOP);
+  ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
+  s.set_modes(s.modes_before());
+  s.send_signal(SIGUSR1);  // the shell's fg
+  EXPECT_TRUE(s.wait_until([&] { return is_raw(s.modes_now()); })) << "raw again";
+  ends_on_escape(s);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -64,4 +64,30 @@ TEST_F(Signals, TheWindowHandlerOnlyWhenAskedFor) {
   EXPECT_NE(found.sa_handler, SIG_DFL);
 }
 
+bool is_ignored(int sig) {
+  struct sigaction found {};
+  sigaction(sig, nullptr, &found);
+  return !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN;
+}
+
+// A parent may leave any signal ignored: the ending ones stay so, while a
+// resize and a continue are still followed, and are ignored again after.
+TEST(SignalsFoundIgnored, TheEndingOnesStayIgnoredAResizeAndAContinueAreHandled) {
+  for (const int sig : {SIGWINCH, SIGCONT, SIGTERM, SIGHUP}) signal(sig, SIG_IGN);
+  signals::install(signals::Actions{}, true);
+  EXPECT_TRUE(is_ignored(SIGTERM));
+  EXPECT_TRUE(is_ignored(SIGHUP));
+  EXPECT_FALSE(is_ignored(SIGWINCH));
+  EXPECT_FALSE(is_ignored(SIGCONT));
+  raise(SIGWINCH);
+  raise(SIGCONT);
+  EXPECT_TRUE(signals::take_window_changed());
+  EXPECT_TRUE(signals::take_continued());
+  signals::remove();
+  for (const int sig : {SIGWINCH, SIGCONT, SIGTERM, SIGHUP}) {
+    EXPECT_TRUE(is_ignored(sig)) << "signal " << sig << " put back as found";
+    signal(sig, SIG_DFL);
+  }
+}
+
 }  // namespace
