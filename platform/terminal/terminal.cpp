@@ -268,10 +268,24 @@ void present(void*) {
   keep_park(screen);
 }
 
+// From a signal handler, which never waits long: writes to the terminal
+// what gives it back. A terminal that stopped reading has no room for it
+// behind the frames it has not read yet: those are dropped then, as the
+// terminal's driver drops them for its interrupt key, and it is sent again
+// whole, now first in line (a part that went out the first time is dropped
+// with them, or is cut short by the next sequence's start). Only in the
+// foreground, where the terminal's output is this process's.
+bool send_first(int fd, std::string_view bytes) {
+  if (write_within(fd, bytes, 0)) return true;
+  if (!in_foreground(terminal_fd())) return false;
+  tcflush(fd, TCOFLUSH);
+  return write_within(fd, bytes, kHandlerPatienceMs);
+}
+
 // Sends what gives the terminal back: from the program at its end, or from
-// a signal handler, which never waits long.
+// a signal handler.
 bool send(int fd, std::string_view bytes, bool from_handler) {
-  return from_handler ? write_within(fd, bytes, kHandlerPatienceMs) : write_all(fd, bytes);
+  return from_handler ? send_first(fd, bytes) : write_all(fd, bytes);
 }
 
 // Colours reset, cursor shown, keyboard and input mode as they were found.
@@ -296,7 +310,7 @@ void leave() {
   if (restore.given_back) return;
   if (restore.out_terminal) {
     const ShellCursor& park = restore.park[restore.park_shown];
-    write_within(restore.out_fd, std::string_view(park.bytes, park.length), kHandlerPatienceMs);
+    send_first(restore.out_fd, std::string_view(park.bytes, park.length));
   }
   give_back(true);
 }

@@ -160,9 +160,23 @@ bool blocked(pid_t pid) {
   return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
 }
 
-TEST(GameEnd, ATerminalThatStopsReadingDoesNotKeepSigtermFromEndingTheGame) {
+struct StuckCase {
+  const char* name;
+  bool kitty;  // the terminal offers the kitty keyboard protocol
+};
+
+std::ostream& operator<<(std::ostream& o, const StuckCase& c) { return o << c.name; }
+
+class StoppedReading : public ::testing::TestWithParam<StuckCase> {};
+
+// The terminal stops reading during play and SIGTERM comes: the game ends
+// at once, and what gives the terminal back reaches it ahead of the frames
+// it had not read, so that once it reads again it is given back.
+TEST_P(StoppedReading, SigtermEndsTheGameAndWhatGivesTheTerminalBackGetsThrough) {
   PtySession s(GAME_BINARY, kCols, kRows);
+  if (GetParam().kitty) take_up_the_protocol(s);
   ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  ASSERT_FALSE(s.screen().cursor().visible);
   // From here on nothing reads the terminal; every resize sends a full
   // repaint, until the terminal takes no more and the game waits in a write.
   bool stuck = false;
@@ -182,7 +196,17 @@ TEST(GameEnd, ATerminalThatStopsReadingDoesNotKeepSigtermFromEndingTheGame) {
       "ms_to_end",
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "") << "modes back all the same";
+  EXPECT_TRUE(s.screen().cursor().visible) << s.screen().dump();
+  EXPECT_TRUE(s.screen().pen().is_default());
+  const std::string& out = s.transcript();
+  const std::string last = GetParam().kitty ? "\033[?25h\033[<u" : "\033[?25h";
+  EXPECT_EQ(out.rfind(last), out.size() - last.size())
+      << "the last bytes: " << out.substr(out.size() - std::min<std::size_t>(out.size(), 40));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, StoppedReading,
+                         ::testing::Values(StuckCase{"Legacy", false}, StuckCase{"Kitty", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HangupCase {
   const char* name;

@@ -139,6 +139,7 @@ ExitStatus PtySession::wait_exit_unread(Duration timeout) {
     if (auto status = process_.poll_exit()) {
       exit_ = status;
       to_program_.clear();
+      drain_after_exit();
       break;
     }
     if (Clock::now() >= deadline) {

@@ -68,7 +68,8 @@ class PtySession {
   // later call gives the same status.
   ExitStatus wait_exit(Duration timeout = kDefaultTimeout);
   // The same, without reading the program's output meanwhile, as for a
-  // terminal that stopped reading.
+  // terminal that stopped reading; once the program has ended, the terminal
+  // reads again what is left for it.
   ExitStatus wait_exit_unread(Duration timeout = kDefaultTimeout);
   bool running() const { return !exit_.has_value(); }
 

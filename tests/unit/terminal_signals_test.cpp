@@ -339,28 +339,47 @@ TEST(TerminalSignals, AStopFromOutsideIsFollowedByTheTerminalTakenAgainOnContinu
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "");
 }
 
-TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
+struct StuckTerminal {
+  const char* name;
+  bool offers_the_protocol;
+};
+
+void PrintTo(const StuckTerminal& c, std::ostream* os) { *os << c.name; }
+
+class StoppedReading : public ::testing::TestWithParam<StuckTerminal> {};
+
+// The terminal stops reading while frames are still on their way: the
+// signal's handler never waits long for it, and what gives it back goes out
+// ahead of those frames, so that the terminal gets it once it reads again.
+TEST_P(StoppedReading, TheEndIsNotHeldUpAndWhatGivesTheTerminalBackGetsThrough) {
   pty::Pair pty(70, 33);
   ASSERT_GE(pty.slave, 0);
   const termios before = cooked(pty.slave);
-  ChildProcess child = in_child([&] {
-    emu::terminal::attach(pty.slave, pty.slave);
-    show_frame();
+  const auto nobody_reads = [&] {
     // Output nobody reads: the write blocks once the terminal is full.
     const std::string frame(1 << 16, 'x');
     while (emu::write_all(pty.slave, frame)) {
     }
     return 99;
-  });
+  };
+  Channel channel;
+  ChildProcess child = GetParam().offers_the_protocol
+                           ? attached_with_an_offer(pty, channel, nobody_reads)
+                           : in_child([&] {
+                               emu::terminal::attach(pty.slave, pty.slave);
+                               show_frame();
+                               return nobody_reads();
+                             });
   // Until the child is blocked in its write: nothing more comes out.
   std::size_t filled = 0;
   for (int i = 0; i < 100; ++i) {
     std::this_thread::sleep_for(20ms);
     int queued = 0;
     ioctl(pty.master, FIONREAD, &queued);
-    if (queued > 0 && static_cast<std::size_t>(queued) == filled) break;
+    if (queued > 1024 && static_cast<std::size_t>(queued) == filled) break;
     filled = static_cast<std::size_t>(queued);
   }
+  ASSERT_GT(filled, 1024u) << "the frames do not wait in the terminal";
   const auto sent = std::chrono::steady_clock::now();
   kill(child.pid(), SIGTERM);
   const ExitStatus status = wait_status(child);
@@ -370,7 +389,19 @@ TEST(TerminalSignals, ATerminalThatStopsReadingDoesNotHoldUpTheEnd) {
   EXPECT_EQ(pty::mode_changes(before, pty::mode_of(pty.slave)), "") << "the mode back all the same";
   const int flags = fcntl(pty.slave, F_GETFL);
   EXPECT_FALSE(flags & O_NONBLOCK) << "the terminal's flags as they were";
+  // The terminal reads again.
+  const std::string out = pty::drain(pty.master);
+  const std::string given_back =
+      std::string(kGivenBack) + (GetParam().offers_the_protocol ? "\033[<u" : "");
+  EXPECT_TRUE(ends_with(out, given_back))
+      << "the last of " << out.size()
+      << " bytes: " << out.substr(out.size() - std::min<std::size_t>(out.size(), 40));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedReading,
+                         ::testing::Values(StuckTerminal{"Legacy", false},
+                                           StuckTerminal{"KittyProtocol", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EndOfInput {
   const char* name;
