@@ -53,8 +53,9 @@ bool write_within(int fd, std::string_view bytes, int patience_ms) {
   if (flags < 0) return false;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   const std::size_t left = write_until(fd, bytes, now_ms() + patience_ms);
+  const int error = errno;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
-  errno = saved_errno;
+  errno = left == 0 ? saved_errno : error;
   return left == 0;
 }
 

@@ -16,7 +16,8 @@ bool write_all(int fd, std::string_view bytes);
 // for a signal handler, which must never wait for ever on a terminal that
 // stopped reading. The descriptor is non-blocking for the while and then as
 // it was found (its flags are shared with every process that has it open).
-// True when all of `bytes` went out. Async-signal-safe.
+// True when all of `bytes` went out; otherwise errno says why, EAGAIN when
+// the while passed. Async-signal-safe.
 bool write_within(int fd, std::string_view bytes, int patience_ms);
 
 }  // namespace emu

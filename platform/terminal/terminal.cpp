@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ constexpr int kHandlerPatienceMs = 100;
 // How long the end waits for the terminal's answers to the queries made at
 // the start, so that they do not reach the shell.
 constexpr int kAnswerPatienceMs = 200;
+
+// How long the end waits for output that is not a terminal to take the
+// last screen: a pipe or a file whose reader never reads must not keep the
+// process from ending.
+constexpr int kLastScreenPatienceMs = 500;
+static_assert(kLastScreenPatienceMs == 500, "the while failure_reason names");
 
 // The status of a hangup, for a process that ignores SIGHUP and still has
 // to end because no key can come any more.
@@ -390,34 +397,48 @@ void attach(int in_fd, int out_fd) {
 
 int finish() {
   if (!attachment) return 0;
-  // A signal now waits until the terminal is back, and then meets the
-  // disposition the program started with. A process in the background
-  // gives the terminal back too, rather than stop.
-  const signals::Blocked blocked;
+  // A process in the background gives the terminal back too, rather than
+  // stop.
   sigset_t background, saved;
   sigemptyset(&background);
   sigaddset(&background, SIGTTOU);
   sigaddset(&background, SIGTTIN);
   sigprocmask(SIG_BLOCK, &background, &saved);
   Console& console = Console::instance();
-  console.detach();
-  ScreenBuffer& screen = console.screen();
   std::string& out = attachment->bytes;
   out.clear();
-  const bool ours = after_resize_or_continue();
-  if (!restore.out_terminal) {
-    out = plain_text(screen, glyphs);
-  } else if (ours) {
-    attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
-    append_park(screen, out);
-  } else if (!restore.given_back) {
-    const ShellCursor& park = restore.park[restore.park_shown];
-    out.assign(park.bytes, park.length);
+  {
+    const signals::Blocked blocked;
+    console.detach();
+    ScreenBuffer& screen = console.screen();
+    const bool ours = after_resize_or_continue();
+    if (!restore.out_terminal) {
+      out = plain_text(screen, glyphs);
+    } else if (ours) {
+      attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
+      append_park(screen, out);
+      keep_park(screen);
+    } else if (!restore.given_back) {
+      const ShellCursor& park = restore.park[restore.park_shown];
+      out.assign(park.bytes, park.length);
+    }
+    screen.clear_dirty();
   }
-  screen.clear_dirty();
   int error = 0;
-  if (!write_all(restore.out_fd, out)) error = errno;
+  // The last frame goes out as every frame does, the handlers standing by:
+  // a signal that comes while a terminal that stopped reading holds it up
+  // gives the terminal back and ends the process, as during the game.
+  if (restore.out_terminal && !write_all(restore.out_fd, out)) error = errno;
+  // From here on a signal waits until the terminal is back, and then meets
+  // the disposition the program started with.
+  const signals::Blocked blocked;
   if (!restore.given_back) give_back(false);
+  // The text for output that is not a terminal comes after the terminal is
+  // given back, and waits no longer than a while: a pipe nobody reads holds
+  // neither the terminal nor the end. A signal meanwhile ends the process
+  // once the while has passed.
+  if (!restore.out_terminal && !write_within(restore.out_fd, out, kLastScreenPatienceMs))
+    error = errno;
   signals::remove();
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   restore.mode_saved = false;
@@ -426,6 +447,11 @@ int finish() {
   delete attachment;
   attachment = nullptr;
   return error;
+}
+
+const char* failure_reason(int error) {
+  if (error == EAGAIN) return "niemand las de uitvoer binnen 500 ms";
+  return std::strerror(error);
 }
 
 }  // namespace emu::terminal

@@ -28,9 +28,15 @@ void attach(int in_fd, int out_fd);
 
 // Shows the last frame, puts the cursor below the picture and gives the
 // terminal back (colours, cursor, keyboard, input mode); without a terminal
-// output, writes the screen as text. Returns 0, or the error (errno) of
-// the write of that last screen when it failed. Does nothing when not
+// output, gives the terminal back and then writes the screen as text,
+// dropping it when the output takes it not within half a second (a pipe
+// nobody reads). Returns 0, or the error (errno) of the write of that last
+// screen when it failed: EAGAIN for the text dropped. Does nothing when not
 // attached.
 int finish();
+
+// Why the last screen was not written, in words for the user, from the
+// error finish returned.
+const char* failure_reason(int error);
 
 }  // namespace emu::terminal

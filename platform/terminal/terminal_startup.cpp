@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "emu/console.h"
@@ -23,7 +22,7 @@ void finish_at_exit() {
   const int error = emu::terminal::finish();
   if (error == 0) return;
   const std::string line = std::string("versie4_oef4: het laatste scherm is niet geschreven: ") +
-                           std::strerror(error) + "\n";
+                           emu::terminal::failure_reason(error) + "\n";
   emu::write_all(2, line);
   // Still within exit: the status has to be set here.
   _exit(kWriteFailedStatus);

@@ -7,12 +7,14 @@
 // plain text.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -120,6 +122,111 @@ TEST(DumbTerminal, GetsNoControlSequenceAndTheClosingScreenAsText) {
   EXPECT_TRUE(game::closing_shown(s.screen())) << s.screen().dump();
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
 }
+
+// A pipe whose reader never reads, already full: whatever the game writes
+// there waits for ever. Made as a named pipe, so that a shell can send the
+// game's output there; both ends stay open while it lives.
+class FullPipe {
+ public:
+  FullPipe() {
+    dir_ = (std::filesystem::temp_directory_path() / "versie4-full-XXXXXX").string();
+    if (mkdtemp(dir_.data()) == nullptr) return;
+    path_ = dir_ + "/out";
+    if (mkfifo(path_.c_str(), 0600) != 0) return;
+    reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    filler_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string chunk(4096, 'x');
+    while (write(filler_, chunk.data(), chunk.size()) > 0) {
+    }
+  }
+  ~FullPipe() {
+    for (const int fd : {reader_, filler_})
+      if (fd >= 0) close(fd);
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  FullPipe(const FullPipe&) = delete;
+  FullPipe& operator=(const FullPipe&) = delete;
+
+  bool made() const { return reader_ >= 0 && filler_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+  int reader_ = -1;
+  int filler_ = -1;
+};
+
+enum class Ending { kEscape, kCtrlC, kSigterm };
+
+struct UnreadCase {
+  const char* name;
+  Ending ending;
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputNobodyReads : public ::testing::TestWithParam<UnreadCase> {};
+
+// `versie4_oef4 | sleep 600` with the keys from a terminal: at the end the
+// terminal is given back first; the last screen then waits for the pipe
+// half a second and is dropped, an error on one line. Ctrl+C (the terminal
+// is cooked again by then) and SIGTERM end the game meanwhile with their
+// own status.
+TEST_P(OutputNobodyReads, TheGameEndsWithinASecondAndTheTerminalIsGivenBack) {
+  const Ending ending = GetParam().ending;
+  const std::string lost = "het laatste scherm is niet geschreven: niemand las de uitvoer";
+  // A signal has to come while the game waits for the pipe, in the half
+  // second after the terminal is back; a machine too busy to send it in
+  // time is given a few tries.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FullPipe pipe;
+    ASSERT_TRUE(pipe.made());
+    PtySession s("/bin/sh", game::kCols, game::kRows,
+                 {"-c", "exec \"$0\" >\"$1\"", GAME_BINARY, pipe.path()});
+    ASSERT_TRUE(s.wait_until([&] { return s.modes_now() != s.modes_before(); }))
+        << "the terminal never raw";
+    s.type(keys::kEscape);  // taken once the blinks are over; then the closing pause
+    ASSERT_TRUE(s.wait_until([&] { return s.modes_now() == s.modes_before(); }, 20s))
+        << "the terminal never given back";
+    const auto given_back = std::chrono::steady_clock::now();
+    if (ending == Ending::kCtrlC) s.type(keys::kCtrlC);
+    if (ending == Ending::kSigterm) s.send_signal(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    const ExitStatus status = s.wait_exit(5s);
+    const auto took = std::chrono::steady_clock::now() - given_back;
+    if (ending != Ending::kEscape && sent - given_back > std::chrono::milliseconds(300) &&
+        status.exited_with(1))
+      continue;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    RecordProperty(
+        "ms_to_end",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    switch (ending) {
+      case Ending::kEscape:
+        EXPECT_TRUE(status.exited_with(1)) << status;
+        EXPECT_NE(s.screen().dump().find(lost), std::string::npos) << s.screen().dump();
+        break;
+      case Ending::kCtrlC:
+        EXPECT_TRUE(status.killed_by(SIGINT)) << status;
+        break;
+      case Ending::kSigterm:
+        EXPECT_TRUE(status.killed_by(SIGTERM)) << status;
+        break;
+    }
+    EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
+    EXPECT_TRUE(s.screen().cursor().visible);
+    return;
+  }
+  GTEST_SKIP() << "the signal never came within half a second of the terminal given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, OutputNobodyReads,
+                         ::testing::Values(UnreadCase{"Escape", Ending::kEscape},
+                                           UnreadCase{"CtrlC", Ending::kCtrlC},
+                                           UnreadCase{"Sigterm", Ending::kSigterm}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

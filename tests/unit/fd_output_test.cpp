@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -57,9 +58,12 @@ TEST_P(WriteWithin, WritesWhatFitsInTimeAndLeavesTheFlagsAsFound) {
     fcntl(p[1], F_SETFL, flags);
   }
   const auto start = std::chrono::steady_clock::now();
+  errno = 0;
   const bool all = emu::write_within(p[1], "abc", 50);
+  const int error = errno;
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(all, !GetParam().full);
+  EXPECT_EQ(error, GetParam().full ? EAGAIN : 0) << "errno as found, or why not all went out";
   EXPECT_LT(took, std::chrono::seconds(1)) << "waited on a pipe nobody reads";
   EXPECT_EQ(fcntl(p[1], F_GETFL), flags);
   fcntl(p[0], F_SETFL, O_NONBLOCK);
