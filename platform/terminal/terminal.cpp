@@ -109,10 +109,14 @@ struct Attachment {
   int cols = kDefaultWidth;
   int rows = kDefaultHeight;
   bool notice_shown = false;
-  // Continued, and not yet seen in the terminal's foreground: until then
-  // the terminal is someone else's, and nothing is read from it or
-  // written to it.
+  // Continued, or started in the background, and not yet seen in the
+  // terminal's foreground: until then the terminal is someone else's, and
+  // nothing is read from it or written to it.
   bool retake_due = false;
+  bool first_take_due = false;
+  // The interrupt and quit keys are read as keys and raise their signals
+  // here (see attach).
+  bool own_signals = false;
   std::string bytes;
   std::string park;
 };
@@ -203,30 +207,6 @@ void take_again() {
   restore.given_back = 0;
 }
 
-// A resize, or a continue: the terminal taken again once it is this
-// process's, the window's size again, and a full repaint. False while the
-// terminal is someone else's.
-bool after_resize_or_continue() {
-  Attachment& a = *attachment;
-  if (signals::take_continued()) a.retake_due = true;
-  bool repaint = false;
-  if (a.retake_due) {
-    if (!in_foreground(terminal_fd())) return false;
-    take_again();
-    a.retake_due = false;
-    repaint = true;
-  }
-  if (signals::take_window_changed()) repaint = true;
-  if (!repaint) return true;
-  if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
-  a.renderer.invalidate();
-  a.notice_shown = false;
-  Console::instance().screen().mark_dirty();
-  return true;
-}
-
-[[noreturn]] void hang_up();
-
 // The keys the terminal's settings make signal keys, as its driver reads
 // them: none without ISIG, none for a disabled one.
 SignalKeys signal_keys(const termios& mode, bool with_suspend) {
@@ -241,6 +221,51 @@ SignalKeys signal_keys(const termios& mode, bool with_suspend) {
   if (with_suspend) keys.suspend = key(VSUSP);
   return keys;
 }
+
+// The terminal taken the first time, in the foreground: its own mode kept
+// to give back (see own_mode), input raw, the keyboard asked about.
+void take_first() {
+  const signals::Blocked blocked;
+  Attachment& a = *attachment;
+  if (restore.mode_fd >= 0) {
+    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode, a.own_signals);
+    restore.raw = raw_mode(restore.mode, a.own_signals);
+  }
+  if (restore.mode_saved && restore.in_terminal)
+    a.reader.set_signal_keys(signal_keys(restore.mode, !a.own_signals), a.own_signals);
+  if (restore.in_terminal) write_all(restore.in_fd, a.reader.keyboard().queries());
+  restore.given_back = 0;
+  a.first_take_due = false;
+}
+
+// A resize, or a continue: the terminal taken again once it is this
+// process's (or the first time, for a process started in the background),
+// the window's size again, and a full repaint. False while the terminal is
+// someone else's.
+bool after_resize_or_continue() {
+  Attachment& a = *attachment;
+  if (signals::take_continued()) a.retake_due = true;
+  bool repaint = false;
+  if (a.retake_due || a.first_take_due) {
+    if (!in_foreground(terminal_fd())) return false;
+    if (a.first_take_due) {
+      take_first();
+    } else {
+      take_again();
+    }
+    a.retake_due = false;
+    repaint = true;
+  }
+  if (signals::take_window_changed()) repaint = true;
+  if (!repaint) return true;
+  if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
+  a.renderer.invalidate();
+  a.notice_shown = false;
+  Console::instance().screen().mark_dirty();
+  return true;
+}
+
+[[noreturn]] void hang_up();
 
 bool pump(void*) {
   const bool ours = after_resize_or_continue();
@@ -375,14 +400,16 @@ void attach(int in_fd, int out_fd) {
   // signals of its interrupt and quit keys to another session: they are
   // read here instead. Suspending needs job control, which the process has
   // not got there: its key is then a key.
-  const bool own_signals = restore.in_terminal && !is_controlling(in_fd);
-  if (restore.mode_fd >= 0) {
-    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode, own_signals);
-    restore.raw = raw_mode(restore.mode, own_signals);
+  attachment->own_signals = restore.in_terminal && !is_controlling(in_fd);
+  // Started in the background, the process finds the terminal in the
+  // foreground job's modes: it takes them, and the terminal, only once it
+  // is in the foreground itself. Until then there is nothing to give back.
+  if (in_foreground(terminal_fd())) {
+    take_first();
+  } else {
+    attachment->first_take_due = true;
+    restore.given_back = 1;
   }
-  if (restore.mode_saved && restore.in_terminal)
-    attachment->reader.set_signal_keys(signal_keys(restore.mode, !own_signals), own_signals);
-  if (restore.in_terminal) write_all(in_fd, attachment->reader.keyboard().queries());
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
     actions.leave = leave;

@@ -41,8 +41,18 @@ termios raw_mode(const termios& found, bool own_signals) {
   return raw;
 }
 
+termios own_mode(const termios& found) {
+  if (found.c_lflag & (ECHO | ICANON)) return found;
+  termios own = found;
+  own.c_lflag |= ECHO | ICANON | IEXTEN | ISIG;
+  own.c_iflag |= IXON | ICRNL;
+  return own;
+}
+
 bool enter_raw_mode(int fd, termios& saved, bool own_signals) {
-  if (tcgetattr(fd, &saved) != 0) return false;
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) return false;
+  saved = own_mode(found);
   return set_mode(fd, raw_mode(saved, own_signals));
 }
 

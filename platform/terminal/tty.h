@@ -34,8 +34,16 @@ bool window_size(int fd, int& cols, int& rows);
 // program reads them itself; output is processed as before.
 termios raw_mode(const termios& found, bool own_signals);
 
-// Puts the terminal in raw_mode of its current mode. `saved` receives the
-// mode to restore; false when the mode could not be read or set.
+// The terminal's own mode behind the one found: the same, unless it is raw
+// (no echo and no line editing, as a program that reads keys one by one
+// leaves it, still running or killed before it gave the terminal back).
+// Then what raw_mode turns off is on again: echo, line editing, the signal
+// keys, Ctrl+S/Ctrl+Q flow control and Enter read as a new line, as a
+// terminal has them before any such program ran.
+termios own_mode(const termios& found);
+
+// Puts the terminal in raw_mode of its own_mode, which `saved` receives, to
+// restore; false when the mode could not be read or set.
 bool enter_raw_mode(int fd, termios& saved, bool own_signals);
 
 // Sets a mode: one saved by enter_raw_mode, or the raw one again. Only
