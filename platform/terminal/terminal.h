@@ -1,6 +1,7 @@
 // Connects the emulated console to the terminal the process runs in: the
 // buffer takes the window's size, keys are read raw, every frame goes out in
-// one write, and the terminal is given back as it was found.
+// one write, and the terminal is given back as it was found (one found raw,
+// as another game leaves it, in its own mode from before: see own_mode).
 //
 // With output that is not a terminal (a file, a pipe, or a terminal of type
 // "dumb") no control sequence is written at all; the last screen is written
@@ -13,9 +14,12 @@
 // then SIGHUP, or status 129 where SIGHUP is ignored.
 //
 // While attached to a terminal, every way the process can end gives it back
-// too (see signals.h): a signal that ends it, a fault, and a stop. After any
-// continue it is taken again and repainted in full, once the process is in
-// the terminal's foreground; until then it is left alone. A resize repaints in full
+// too (see signals.h): a signal that ends it, a fault, and a stop; a
+// terminal that stopped reading gets what gives it back ahead of the frames
+// it had not read. The terminal is taken (modes, keyboard) once the process
+// is in its foreground: at attach, or for a process started in the
+// background when it gets there; after any continue it is taken again and
+// repainted in full. Until then it is left alone. A resize repaints in full
 // at the window's new size; the buffer keeps its size, and a window smaller
 // than the board shows what fits above a notice on its last row.
 #pragma once
@@ -23,7 +27,8 @@
 namespace emu::terminal {
 
 // Sizes the console to the window (never below the game's minimum), puts a
-// terminal input in raw mode and attaches the console to these descriptors.
+// terminal input in raw mode (in the background: once in the foreground)
+// and attaches the console to these descriptors.
 void attach(int in_fd, int out_fd);
 
 // Shows the last frame, puts the cursor below the picture and gives the
