@@ -2,22 +2,25 @@
 #
 # `cmake --install` puts the game in the binary folder, the manual page in
 # section 6 and the README and licence in the doc folder. CPack makes from
-# the same rules a Debian package and a .tar.gz on Linux, and a .zip with
-# the .exe and a short text on how to start it from the Windows build.
+# the same rules a .tar.gz on Linux, and a .zip with the .exe and a short
+# text on how to start it from the Windows build; debian/ makes the Debian
+# package from them too.
 
 # The doc folder carries the Debian package's name, which takes no
-# underscore: the same folder for every way of installing.
+# underscore: the same folder for every way of installing. Our default only
+# where none was given: one given on the command line without a type
+# (-DCMAKE_INSTALL_DOCDIR=share/doc/x) is left to GNUInstallDirs, which
+# keeps it relative to the prefix, where a cache entry set here would make
+# it absolute against the current folder.
 set(VERSIE4_PACKAGE_NAME versie4-oef4)
-set(CMAKE_INSTALL_DOCDIR share/doc/${VERSIE4_PACKAGE_NAME} CACHE PATH "Documentation folder")
+if(NOT DEFINED CACHE{CMAKE_INSTALL_DOCDIR})
+  set(CMAKE_INSTALL_DOCDIR share/doc/${VERSIE4_PACKAGE_NAME} CACHE PATH "Documentation folder")
+endif()
 include(GNUInstallDirs)
-
-set(VERSIE4_MAINTAINER "versie4_oef4 maintainers <maintainers@example.org>"
-    CACHE STRING "Name and address of whoever makes the packages")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the versie4_oef4 developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player console game: movers collecting bonuses")
-set(CPACK_PACKAGE_CONTACT ${VERSIE4_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package CACHE PATH "Where the packages go")
 set(CPACK_STRIP_FILES TRUE)
@@ -58,6 +61,7 @@ add_custom_command(OUTPUT packaging/README
                            -DTEMPLATE=${PROJECT_SOURCE_DIR}/packaging/README.in
                            -DOUTPUT=${PROJECT_BINARY_DIR}/packaging/README
                            -DPROJECT_VERSION=${PROJECT_VERSION}
+                           -DVERSIE4_RELEASES=${VERSIE4_RELEASES}
                            -P ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake
                    DEPENDS versie4_oef4 ${PROJECT_SOURCE_DIR}/packaging/README.in
                            ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake VERBATIM)
@@ -96,6 +100,8 @@ set(VERSIE4_APP_ID org.example.versie4_oef4 CACHE STRING
     "The game's id: the names of its .desktop file, icon and metainfo")
 set(VERSIE4_HOMEPAGE https://example.org/versie4_oef4 CACHE STRING
     "The game's page; the metainfo's screenshot is board.png there")
+set(VERSIE4_RELEASES ${VERSIE4_HOMEPAGE}/releases CACHE STRING
+    "Where the releases are found: the source tarballs versie4_oef4-<version>.tar.gz and the packages")
 set(VERSIE4_RELEASE_DATE 2026-12-16)
 set(desktop ${PROJECT_SOURCE_DIR}/packaging/desktop)
 configure_file(${desktop}/game.desktop.in ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
@@ -134,48 +140,15 @@ else()
   message(STATUS "rsvg-convert (Debian's librsvg2-bin) not found: the icon goes in as SVG alone")
 endif()
 
-# The Debian package (component debian, left out of a plain install): the
-# game where Debian keeps games, stripped of what its packages leave out;
-# the copyright file in Debian's own format in place of the licence; a
-# changelog; the lintian overrides.
-install(TARGETS versie4_oef4 RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
-if(CMAKE_STRIP)
-  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-                  --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/versie4_oef4\")"
-          COMPONENT debian EXCLUDE_FROM_ALL)
+# The Debian package is built from debian/ (dpkg-buildpackage, see
+# scripts/debian_package.sh) with these same install rules; its version is
+# the project's.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog debian_entry LIMIT_COUNT 1)
+if(NOT debian_entry MATCHES "^${VERSIE4_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog's newest entry is not version ${PROJECT_VERSION}: ${debian_entry}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
-               ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
-if(VERSIE4_GZIP)
-  add_custom_command(OUTPUT packaging/changelog.gz
-                     COMMAND ${VERSIE4_GZIP} -9nc packaging/changelog > packaging/changelog.gz
-                     DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog VERBATIM)
-  add_custom_target(debian_changelog ALL DEPENDS packaging/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
-        DESTINATION share/lintian/overrides RENAME ${VERSIE4_PACKAGE_NAME}
-        COMPONENT debian EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack_generators.cmake)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_generators.cmake.in
-               ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 
-set(CPACK_DEBIAN_PACKAGE_NAME ${VERSIE4_PACKAGE_NAME})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VERSIE4_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Two movers walk through a framed field full of obstacles and collect
-bonuses, steered by two players from one keyboard: one with the arrow
-keys, the other with E, F, C and S. The game runs in a terminal window of
-at least 66 by 31 cells; its texts are Dutch. Start it with the command
-versie4_oef4.")
 include(CPack)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The packages as a player gets them, after the package and package-windows
-# workflows and the default build:
-# - the Debian package unpacked into a scratch folder, its game played in a
-#   terminal to the complete board and the closing screen (the pictures
-#   test, run against that game), its manual page read, its menu entry and
+# workflows, scripts/debian_package.sh and the default build:
+# - the Debian package (scripts/debian_package.sh) unpacked into a scratch
+#   folder, its game played in a terminal to the complete board and the
+#   closing screen (the pictures test, run against that game) and its
+#   autopkgtests run on it, its manual page read, its menu entry and
 #   metainfo validated (desktop-file-validate, appstreamcli), its icons
-#   measured, lintian's verdict;
+#   measured and drawn by two renderers, lintian's verdict;
 # - the .tar.gz listed;
 # - the .zip listed, unpacked, and its .exe played under Wine to the
 #   closing screen.
@@ -39,6 +40,10 @@ game=$scratch/deb/usr/games/versie4_oef4
 
 step "the installed game, played in a terminal"
 VERSIE4_GAME=$game build/default/tests/pictures/pictures_tests
+
+step "its autopkgtests (debian/tests), run on the unpacked game"
+VERSIE4_GAME=$game debian/tests/options
+VERSIE4_GAME=$game debian/tests/play
 
 step "the description names the command"
 dpkg-deb --field "$deb" Description | grep -qw versie4_oef4 ||
@@ -100,6 +105,9 @@ for size in 16 22 24 32 48 64 128 256; do
     { echo "icon ${size}x$size: $(file -b "$png" 2>&1)" >&2; exit 1; }
 done
 echo "icon $icon: SVG and PNGs of 16 to 256 pixels"
+# Drawn alike by librsvg (GNOME, the PNGs above) and Qt (KDE), with Debian's
+# interpreter, which sees PyQt5.
+/usr/bin/python3 scripts/check_icon.py "$icons/scalable/apps/$icon.svg" 16 32 64 256
 metainfo=$scratch/deb/usr/share/metainfo/$id.metainfo.xml
 said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || { echo "$said" >&2; exit 1; }
 echo "$said"
@@ -133,16 +141,24 @@ if grep -nE '\.(svg|png|jpe?g|gif)\b' "$readme"; then
   exit 1
 fi
 echo "for players, in Dutch and English; needs glibc $glibc and libstdc++ with GLIBCXX_$glibcxx"
+# Where releases are found: the README's address (the build's
+# VERSIE4_RELEASES) is the one debian/watch looks in.
+releases=$(awk '/^version=/ { getline; print $1; exit }' debian/watch)
+grep -qF "${releases%/}" "$readme" || { echo "the README does not name $releases" >&2; exit 1; }
+echo "releases: $releases, as debian/watch has it"
 
 step "lintian"
-status=0
-report=$(lintian --fail-on error,warning --info --pedantic "$deb" 2>&1) || status=$?
-grep -v 'running with root privileges' <<<"$report" || true
-if ((status != 0)); then
-  echo "lintian found errors or warnings" >&2
+# Every tag shown, the informational (I:) and pedantic (P:) ones too, and
+# none allowed: an override that is no longer needed is an I: tag itself.
+report=$(lintian -I --pedantic --info "$deb" 2>&1) ||
+  { echo "$report" >&2; echo "lintian failed" >&2; exit 1; }
+report=$(grep -v 'running with root privileges' <<<"$report" || true)
+if [[ -n $report ]]; then
+  echo "$report" >&2
+  echo "lintian has remarks" >&2
   exit 1
 fi
-echo "no errors, warnings, notes or pedantic remarks"
+echo "lintian -I --pedantic: no errors, warnings, notes, informational or pedantic tags"
 
 step "$tgz"
 tar -tzvf "$tgz"

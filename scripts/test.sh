@@ -12,8 +12,13 @@ packages=(cmake ninja-build g++ clang "libclang-rt-$(clang_major 14)-dev" libgte
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3 python3-pyte)
 # The packages: made (dpkg-shlibdeps, file; the icon's PNGs drawn with
 # rsvg-convert), checked (lintian, man, unzip; the menu entry and the
-# metainfo by their validators).
-packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils appstream)
+# metainfo by their validators; the icon drawn by Qt's renderer beside
+# librsvg, through PyQt5).
+packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils appstream
+  python3-pyqt5.qtsvg)
+# The Debian source package's build (debhelper; the game's build-time
+# tests need the suite's packages above).
+packages+=(debhelper)
 # Real terminals on a virtual X server, keys typed through it; kitty draws
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
@@ -33,8 +38,13 @@ ctest --preset soak
 # them, random console calls compared with the native build's (the default
 # build above makes that program).
 cmake --workflow --preset windows
-# The Debian package, the .tar.gz and the Windows .zip, checked as a player
-# uses them.
+# The source tarball; the Debian package from debian/, built from it with
+# no network and held to lintian -I --pedantic, without its build-time
+# tests (DEB_BUILD_OPTIONS=nocheck): they are the default workflow's suite
+# above, less the real terminals and the soak, minutes more here. The
+# .tar.gz and the Windows .zip; all checked as a player uses them.
+scripts/source_tarball.sh
+DEB_BUILD_OPTIONS=nocheck scripts/debian_package.sh
 cmake --workflow --preset package
 cmake --workflow --preset package-windows
 scripts/check_packages.sh
