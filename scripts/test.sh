@@ -38,6 +38,10 @@ ctest --preset soak
 # them, random console calls compared with the native build's (the default
 # build above makes that program).
 cmake --workflow --preset windows
+# The packages' time stamps from here on: as set, else the last commit's;
+# the same for the packages made again at the end, which must come out
+# byte for byte alike.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 # The source tarball; the Debian package from debian/, built from it with
 # no network and held to lintian -I --pedantic, without its build-time
 # tests (DEB_BUILD_OPTIONS=nocheck): they are the default workflow's suite
@@ -51,6 +55,9 @@ scripts/check_packages.sh
 cmake --workflow --preset sanitize
 # The game as a web page, its site zipped, its tests in a real browser.
 cmake --workflow --preset web
+# Every package made again at another path, under another TZ and umask,
+# and compared byte for byte with those above.
+scripts/reproducible.sh
 # Every warning an error, so that none slips in unseen.
 cmake --workflow --preset werror
 # Bounded runs of every fuzz target.
