@@ -8,7 +8,8 @@
 #   metainfo validated (desktop-file-validate, appstreamcli), its icons
 #   measured and drawn by two renderers, lintian's verdict;
 # - the .tar.gz listed;
-# - the .zip listed, unpacked, and its .exe played under Wine to the
+# - the .zip listed, unpacked, its .exe's imports, hardening and resources
+#   (version, icon, manifest) read, and the .exe played under Wine to the
 #   closing screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -183,6 +184,51 @@ for wanted in "mode con cols=80 lines=32" "66 columns by 31 rows" "Window size" 
   grep -qF "$wanted" "$scratch/zip/$folder/README.txt" ||
     { echo "README.txt does not say: $wanted" >&2; exit 1; }
 done
+
+step "its .exe: version, icon, manifest, hardening"
+exe=$scratch/zip/$folder/versie4_oef4.exe
+objdump=x86_64-w64-mingw32-objdump
+headers=$($objdump -p "$exe")
+dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | sort -f | tr '\n' ' ')
+echo "imports from: $dlls"
+for dll in $dlls; do
+  [[ ${dll,,} == @(kernel32|msvcrt|advapi32|user32).dll ]] ||
+    { echo "the .exe needs $dll beside it" >&2; exit 1; }
+done
+for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+  grep -qw "$flag" <<<"$headers" || { echo "the .exe is not marked $flag" >&2; exit 1; }
+done
+echo "marked DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT (ASLR, DEP)"
+# libssp linked in: its stack protector's and FORTIFY's messages.
+for wanted in "stack smashing detected" "buffer overflow detected"; do
+  grep -qaF "$wanted" "$exe" || { echo "no '$wanted' in the .exe: no libssp" >&2; exit 1; }
+done
+echo "stack protector and FORTIFY (libssp) linked in"
+resources=$(wrestool -l "$exe")
+echo "$resources"
+for type in 14 16 24; do
+  grep -q -- "--type=$type " <<<"$resources" || { echo "the .exe has no resource of type $type" >&2; exit 1; }
+done
+wrestool -x -t14 "$exe" >"$scratch/exe.ico"
+sizes=$(icotool -l "$scratch/exe.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | tr '\n' ' ')
+echo "icon sizes: $sizes"
+for size in 16 32 48 256; do
+  [[ " $sizes" == *" $size "* ]] || { echo "the .exe's icon has no ${size}x$size picture" >&2; exit 1; }
+done
+strings=$(wrestool -x --raw -t16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]' '\n' | grep -v '^$')
+echo "version information: $(tr '\n' '|' <<<"$strings")"
+for wanted in ProductName FileVersion ProductVersion FileDescription LegalCopyright; do
+  value=$(grep -A1 -x "$wanted" <<<"$strings" | tail -1)
+  [[ -n $value && $value != "$wanted" ]] || { echo "the version information has no $wanted" >&2; exit 1; }
+done
+[[ $(grep -A1 -x FileVersion <<<"$strings" | tail -1) == "$version" ]] ||
+  { echo "the .exe's FileVersion is not $version" >&2; exit 1; }
+manifest=$(wrestool -x --raw -t24 "$exe")
+grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+  { echo "the .exe's manifest does not run it asInvoker" >&2; exit 1; }
+grep -q "version=\"$version.0\"" <<<"$manifest" ||
+  { echo "the .exe's manifest is not of version $version" >&2; exit 1; }
+echo "manifest: asInvoker, version $version.0, Windows 7 to 11"
 
 step "its .exe, played under Wine"
 # Debian's interpreter: the one that sees python3-pyte.
