@@ -4,9 +4,9 @@
 # ones the test command made first: the source tarball, the Debian package
 # and its -dbgsym (scripts/debian_package.sh, in build/debian/), the Linux
 # .tar.gz and the Windows .zip (the package and package-windows workflows,
-# in build/package/). The web .zip, where the web build is there, is packed
-# again from that build under the other TZ and umask (its build from
-# another folder is left out: minutes of Emscripten).
+# in build/package/), and the web .zip where the web workflow made one
+# (built again without its browser tests, with the page's npm packages
+# copied from web/node_modules).
 #
 # Both builds take SOURCE_DATE_EPOCH as set, else the last commit's time:
 # the first must have had the same (the test command exports it first).
@@ -28,8 +28,13 @@ first=(build/debian/versie4_oef4-*.tar.gz build/debian/versie4-oef4_*.deb build/
 for f in "${first[@]}"; do
   [[ -f $f ]] || { echo "not made yet: $f (run the package workflows and scripts/debian_package.sh first)" >&2; exit 1; }
 done
-web_zip=(build/package/versie4_oef4-*-web.zip)
-[[ -f ${web_zip[0]} && -f build/web/CPackConfig.cmake ]] || web_zip=()
+if [[ -f $(echo build/package/versie4_oef4-*-web.zip) && -d web/node_modules ]]; then
+  first+=(build/package/versie4_oef4-*-web.zip)
+  web=yes
+else
+  echo "no web .zip made, or no web/node_modules: the web .zip is left out"
+  web=
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -44,8 +49,9 @@ git clone -q . "$again"
   for preset in package package-windows; do
     cmake --workflow --preset "$preset" >"$scratch/$preset.log" 2>&1 || { cat "$scratch/$preset.log" >&2; exit 1; }
   done
-  if ((${#web_zip[@]})); then
-    cpack --config "$here/build/web/CPackConfig.cmake" -B "$scratch/web" >"$scratch/web.log" 2>&1 ||
+  if [[ -n $web ]]; then
+    cp -a "$here/web/node_modules" web/
+    { cmake --preset web && cmake --build --preset web && cpack --preset web; } >"$scratch/web.log" 2>&1 ||
       { cat "$scratch/web.log" >&2; exit 1; }
   fi
 )
@@ -60,7 +66,6 @@ compare() {
   fi
 }
 for f in "${first[@]}"; do compare "$f" "$again/$f"; done
-((${#web_zip[@]} == 0)) || compare "${web_zip[0]}" "$scratch/web/$(basename "${web_zip[0]}")"
 if ((differ)); then
   echo "the packages made again are not the same" >&2
   exit 1
