@@ -16,10 +16,11 @@ packages+=(g++-mingw-w64-x86-64 googletest wine wine64 python3 python3-pyte)
 # librsvg, through PyQt5).
 packages+=(dpkg-dev file librsvg2-bin lintian man-db unzip desktop-file-utils appstream
   python3-pyqt5.qtsvg)
-# The Debian source package's build (debhelper; the game's build-time
-# tests need the suite's packages above) and the Windows .exe's icon, made
-# and read back (icoutils: icotool, wrestool).
-packages+=(debhelper icoutils)
+# The Debian source package's build (debhelper, and build-essential, which
+# dpkg-buildpackage asks for beside the Build-Depends; the game's
+# build-time tests need the suite's packages above) and the Windows .exe's
+# icon, made and read back (icoutils: icotool, wrestool).
+packages+=(build-essential debhelper icoutils)
 # Real terminals on a virtual X server, keys typed through it; kitty draws
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
