@@ -18,6 +18,13 @@ if(NOT DEFINED CACHE{CMAKE_INSTALL_DOCDIR})
 endif()
 include(GNUInstallDirs)
 
+# The game's addresses: its page, and where its releases are found (named
+# in the players' README; debian/watch looks there too).
+set(VERSIE4_HOMEPAGE https://example.org/versie4_oef4 CACHE STRING
+    "The game's page; the metainfo's screenshot is board.png there")
+set(VERSIE4_RELEASES ${VERSIE4_HOMEPAGE}/releases CACHE STRING
+    "Where the releases are found: the source tarballs versie4_oef4-<version>.tar.gz and the packages")
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the versie4_oef4 developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-player console game: movers collecting bonuses")
@@ -99,10 +106,6 @@ install(FILES ${PROJECT_BINARY_DIR}/${manual_link} DESTINATION ${CMAKE_INSTALL_M
 # game's page (the target screenshot makes that PNG).
 set(VERSIE4_APP_ID org.example.versie4_oef4 CACHE STRING
     "The game's id: the names of its .desktop file, icon and metainfo")
-set(VERSIE4_HOMEPAGE https://example.org/versie4_oef4 CACHE STRING
-    "The game's page; the metainfo's screenshot is board.png there")
-set(VERSIE4_RELEASES ${VERSIE4_HOMEPAGE}/releases CACHE STRING
-    "Where the releases are found: the source tarballs versie4_oef4-<version>.tar.gz and the packages")
 set(VERSIE4_RELEASE_DATE 2026-12-16)
 set(desktop ${PROJECT_SOURCE_DIR}/packaging/desktop)
 configure_file(${desktop}/game.desktop.in ${PROJECT_BINARY_DIR}/packaging/${VERSIE4_APP_ID}.desktop
