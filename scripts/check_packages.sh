@@ -216,10 +216,12 @@ for size in 16 32 48 256; do
   [[ " $sizes" == *" $size "* ]] || { echo "the .exe's icon has no ${size}x$size picture" >&2; exit 1; }
 done
 strings=$(wrestool -x --raw -t16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]' '\n' | grep -v '^$')
-echo "version information: $(tr '\n' '|' <<<"$strings")"
-for wanted in ProductName FileVersion ProductVersion FileDescription LegalCopyright; do
+echo "version information:"
+for wanted in ProductName ProductVersion FileVersion FileDescription CompanyName LegalCopyright \
+  OriginalFilename; do
   value=$(grep -A1 -x "$wanted" <<<"$strings" | tail -1)
   [[ -n $value && $value != "$wanted" ]] || { echo "the version information has no $wanted" >&2; exit 1; }
+  printf '  %-16s %s\n' "$wanted" "$value"
 done
 [[ $(grep -A1 -x FileVersion <<<"$strings" | tail -1) == "$version" ]] ||
   { echo "the .exe's FileVersion is not $version" >&2; exit 1; }
