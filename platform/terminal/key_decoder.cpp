@@ -1,6 +1,7 @@
 #include "key_decoder.h"
 
 #include <iterator>
+#include <string_view>
 
 #include "emu/key_record.h"
 #include "emu/virtual_keys.h"
@@ -359,9 +360,14 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
       key = key_for_tilde(n);
     }
   } else {
+    // st's Delete is CSI P, which under the kitty protocol is F1 (and
+    // which, with parameters, CSI 1 ; mods P, is F1 in every terminal): the
+    // editing forms count only for keys that come the legacy way, and only
+    // as they are, without parameters of their own.
+    if (!kitty_) key = key_for_editing(f, std::string_view(sequence_, length_));
     // Letters name keys with at most two fields; mouse reports in the
     // urxvt form (CSI button ; column ; row M) fall through here as well.
-    key = key_for_final(f, false);
+    if (key.vk == 0) key = key_for_final(f, false);
   }
   if (key.vk == 0) return;
   const unsigned mods = modifiers(mod_param) | key.mods;

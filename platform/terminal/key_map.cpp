@@ -224,7 +224,8 @@ Key key_for_final(char f, bool ss3) {
       return enhanced(VK_HOME);
     case 'F':
       return enhanced(VK_END);
-    case 'E':
+    case 'E':  // the keypad's 5 with Num Lock off, in xterm
+    case 'G':  // and in the Linux console
       return plain(VK_CLEAR);
     case 'P':
     case 'Q':
@@ -260,6 +261,12 @@ Key key_for_final(char f, bool ss3) {
     default:
       return {};
   }
+}
+
+Key key_for_editing(char f, std::string_view parameters) {
+  if (f == 'P' && parameters.empty()) return enhanced(VK_DELETE);
+  if (f == 'h' && parameters == "4") return enhanced(VK_INSERT);
+  return {};
 }
 
 char typed_char(const Key& key, unsigned mods) {

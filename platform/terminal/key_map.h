@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace emu {
 
@@ -38,8 +39,14 @@ Key key_for_kitty(std::uint32_t number);
 Key key_for_tilde(std::uint32_t number);
 
 // The key of a CSI or SS3 sequence ending in a letter (arrows, Home, End,
-// F1 to F4, and the keypad's SS3 forms).
+// F1 to F4, the keypad's centre, and the keypad's SS3 forms).
 Key key_for_final(char final_byte, bool ss3);
+
+// The key of an editing function that a terminal sends for a key, with its
+// parameter bytes exactly as they came: st, with the keypad in its numeric
+// mode, sends CSI P (delete a character) for Delete and CSI 4 h (insert
+// mode) for Insert. No key where the sequence is none of these.
+Key key_for_editing(char final_byte, std::string_view parameters);
 
 // The character a key types with the given modifiers held (US layout).
 char typed_char(const Key& key, unsigned mods);

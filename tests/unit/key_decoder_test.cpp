@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
              tap(kNum0) + tap(kNum9) + tap(kReturn) + tap(kMultiply) + tap(kAdd) + tap(kSubtract) +
                  tap(kDecimal) + tap(kDivide)},
         Case{"KeypadCentre", "\033[E", tap(kClear)},
+        Case{"LinuxConsoleKeypadCentre", "\033[G", tap(kClear)},
+        // st with the keypad in its numeric mode: editing functions.
+        Case{"StDeleteAndInsert", "\033[P\033[4h", tap(kDelete) + tap(kInsert)},
+        Case{"F1FormsBesideStsDelete", "\033OP\033[P\033[1P\033[1;2P\033[P\033O2P",
+             tap(kF1) + tap(kDelete) + tap(kF1) + with(kShift, tap(kF1)) + tap(kDelete) +
+                 with(kShift, tap(kF1))},
+        Case{"OtherModesAreNoKeys", "\033[4l\033[2h\033[4;1h\033[?4h\033[=P", {}},
         Case{"AltLetter",
              "\033"
              "a",
@@ -245,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
              {kInsert, -kDelete, kPageUp, -kPageDown, kF3, -kF12}},
         Case{"FunctionKeysByLetter", "\033[P\033[1;1:3P\033[1;2:3S",
              tap(kF1) + std::vector<int>{-kF4}},
+        Case{"StsEditingFormsAreNoneOfItsKeys", "\033[4h\033[P", {kF1}},
         Case{"KeypadDigits", "\033[57399u\033[57408;129u\033[57399;1:3u", {kNum0, kNum9, -kNum0}},
         Case{"KeypadOperators",
              "\033[57409u\033[57410u\033[57411u\033[57412u\033[57413u",
@@ -273,6 +281,25 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilItsTimeIsUp) {
   EXPECT_EQ(codes(out), tap(kEscape));
   d.advance(100 + 10 * emu::kEscapeWaitMs, out);
   EXPECT_EQ(codes(out), tap(kEscape)) << "delivered once";
+}
+
+// In milliseconds, not in the decoder's own constant: a lone Escape is
+// Escape soon enough that a player does not feel it late (a tenth of a
+// second is where a delay begins to show), and not so soon that an arrow's
+// bytes split by a slow link (20 ms apart, see IntroducersBeginTheir-
+// SequenceWhenLate) turn into Escape and letters.
+TEST(KeyDecoder, LoneEscapeComesBetweenTwentyMillisecondsAndATenthOfASecond) {
+  KeyDecoder d;
+  Records out;
+  d.feed("\033", 5000, out);
+  int came_after = -1;
+  for (int ms = 0; ms <= 1000 && came_after < 0; ++ms) {
+    d.advance(5000 + ms, out);
+    if (!out.empty()) came_after = ms;
+  }
+  EXPECT_EQ(codes(out), tap(kEscape));
+  EXPECT_GE(came_after, 20);
+  EXPECT_LE(came_after, 100);
 }
 
 TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
