@@ -40,7 +40,10 @@ struct CountingTerminal {
     t->most = std::max(t->most, t->frame.size());
     ++t->writes;
   }
-  void attach() {
+  // rendered: 1 for a terminal that erases in the current background, 2 for
+  // one that erases in its own default colours (GNU screen without defbce).
+  void attach(std::int64_t rendered) {
+    renderer.set_erases_in_colour(rendered != 2);
     emu::Frontend f;
     f.self = this;
     f.present = &CountingTerminal::present;
@@ -70,7 +73,7 @@ void BM_Pass(benchmark::State& state) {
   ventje1.verander_richting(TOETS_RECHTS);
   ventje2.verander_richting('S');
   CountingTerminal terminal;
-  if (state.range(0)) terminal.attach();
+  if (state.range(0)) terminal.attach(state.range(0));
   get_toetscode();  // the board's frame
   terminal.reset_counts();
   for (auto _ : state) {
@@ -88,7 +91,7 @@ void BM_Pass(benchmark::State& state) {
   }
   emu::test::reset_console(kCols, kRows);
 }
-BENCHMARK(BM_Pass)->ArgName("rendered")->Arg(0)->Arg(1);
+BENCHMARK(BM_Pass)->ArgName("rendered")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_Wis(benchmark::State& state) {
   emu::test::reset_console(kCols, kRows);
@@ -101,7 +104,7 @@ BENCHMARK(BM_Wis);
 void BM_BoardSetup(benchmark::State& state) {
   emu::test::reset_console(kCols, kRows);
   CountingTerminal terminal;
-  if (state.range(0)) terminal.attach();
+  if (state.range(0)) terminal.attach(state.range(0));
   for (auto _ : state) {
     teken_bord();
     if (state.range(0)) {
@@ -116,6 +119,6 @@ void BM_BoardSetup(benchmark::State& state) {
   }
   emu::test::reset_console(kCols, kRows);
 }
-BENCHMARK(BM_BoardSetup)->ArgName("rendered")->Arg(0)->Arg(1);
+BENCHMARK(BM_BoardSetup)->ArgName("rendered")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -148,7 +148,7 @@ void Renderer::find_all(const ScreenBuffer& buffer) {
     for (int x = 0; x < width_; ++x) {
       const Cell& cell = buffer.cell(x, y);
       const Look look = look_of(cell);
-      if (look != kBlack)
+      if (look != kBlack || !erases_in_colour_)
         frame_.all.push_back(Change{x, y, look, static_cast<std::uint8_t>(cell.attr & 0x0F)});
     }
   }

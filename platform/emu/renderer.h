@@ -37,6 +37,15 @@ class Renderer {
     valid_ = false;
   }
 
+  // Whether the terminal's erases fill with the current background colour,
+  // as most do; where they fill with the terminal's own default colours
+  // (GNU screen without defbce), nothing is left to an erase: every cell in
+  // view is drawn, blank ones too. The next frame repaints in full.
+  void set_erases_in_colour(bool erases) {
+    erases_in_colour_ = erases;
+    valid_ = false;
+  }
+
   // The next frame repaints everything and assumes nothing about the
   // terminal (its colours, cursor position and visibility): the first
   // frame, and after the terminal was resized or used by another program.
@@ -96,7 +105,8 @@ class Renderer {
   // terminal shows or onto a cleared screen.
   struct Plan {
     // The cells it draws, whatever their order: every cell not blank on
-    // black for a plan that clears, else the cells that changed.
+    // black for a plan that clears (every cell where an erase is not in
+    // colour), else the cells that changed.
     const Changes* covers = nullptr;
     bool clear = false;
     std::string bytes;
@@ -112,7 +122,8 @@ class Renderer {
 
   // The cells that look different from what was sent, in reading order.
   void find_changes(const ScreenBuffer& buffer);
-  // Every cell that is not blank on black, for drawing on a cleared screen.
+  // Every cell that is not blank on black, for drawing on a cleared screen;
+  // every cell, where the clear does not leave them black.
   void find_all(const ScreenBuffer& buffer);
   // `in` grouped by colour: `first` (if there are any of it), then the most
   // frequent colours; reading order within a colour. Gives the colour it
@@ -156,6 +167,7 @@ class Renderer {
   }
 
   bool valid_ = false;
+  bool erases_in_colour_ = true;
   GlyphBytes glyph_ = cp850_utf8;
   int cols_ = 0;
   int rows_ = 0;

@@ -21,6 +21,7 @@
 #include "input_reader.h"
 #include "plain_text.h"
 #include "signals.h"
+#include "terminfo.h"
 #include "tty.h"
 
 namespace emu::terminal {
@@ -390,6 +391,8 @@ void attach(int in_fd, int out_fd) {
   restore.reader = &attachment->reader;
   glyphs = glyphs_for_locale();
   attachment->renderer.set_glyphs(glyphs);
+  if (restore.out_terminal)
+    attachment->renderer.set_erases_in_colour(terminfo::erases_in_colour(std::getenv("TERM")));
   if (!restore.out_terminal || !window_size(out_fd, attachment->cols, attachment->rows)) {
     attachment->cols = kDefaultWidth;
     attachment->rows = kDefaultHeight;

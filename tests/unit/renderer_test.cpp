@@ -40,6 +40,17 @@ TEST(Renderer, FirstFrameClearsToBlackThenSendsOnlyTheCellsThatAreNotBlank) {
   EXPECT_EQ(frame(r, b), "") << "nothing changed, nothing sent";
 }
 
+TEST(Renderer, WhereAnEraseIsNotInColourTheFirstFrameDrawsTheBlanksToo) {
+  ScreenBuffer b = hidden_cursor_buffer(4, 2);
+  draw(b, 1, 0, "A", 0x0E);
+  draw(b, 2, 1, " ", 0x10);
+  Renderer r;
+  r.set_erases_in_colour(false);
+  EXPECT_EQ(frame(r, b), kClear + " \033[93mA  \033[2H  \033[44m \033[40m \033[?25l");
+  draw(b, 1, 0, " ", 0x07);
+  EXPECT_EQ(frame(r, b), "\033[;2H ") << "a change as anywhere else";
+}
+
 // Changes made after the first frame above (the terminal's cursor then
 // stands at (4, 1), white on black), and the frame that shows them.
 struct Change {

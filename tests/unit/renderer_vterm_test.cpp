@@ -109,9 +109,34 @@ struct View {
   }
 };
 
-class RendererOnATerminal : public ::testing::TestWithParam<View> {};
+// libvterm erases in the current background colour. A terminal that erases
+// in its own default colours instead (GNU screen without defbce) is the
+// same emulator with the colours put back to the default around each erase.
+std::string erased_in_default_colours(const std::string& frame) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t erase = frame.find("\033[2J", at);
+    out.append(frame, at, erase == std::string::npos ? std::string::npos : erase - at);
+    if (erase == std::string::npos) return out;
+    out += "\0337\033[0m\033[2J\0338";
+    at = erase + 4;
+  }
+}
+
+class RendererOnATerminal : public ::testing::TestWithParam<View> {
+ protected:
+  void shows_the_buffer_after_every_frame(bool erases_in_colour);
+};
 
 TEST_P(RendererOnATerminal, ShowsTheBufferAfterEveryFrame) {
+  shows_the_buffer_after_every_frame(true);
+}
+
+TEST_P(RendererOnATerminal, ShowsTheBufferWhereErasesAreInTheDefaultColours) {
+  shows_the_buffer_after_every_frame(false);
+}
+
+void RendererOnATerminal::shows_the_buffer_after_every_frame(bool erases_in_colour) {
   const View v = GetParam();
   std::mt19937 random(1234 + v.cols * 7 + v.rows);
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -131,6 +156,7 @@ TEST_P(RendererOnATerminal, ShowsTheBufferAfterEveryFrame) {
 
   ScreenBuffer b(v.buffer_width, v.buffer_height);
   emu::Renderer r;
+  r.set_erases_in_colour(erases_in_colour);
   Emulator vt(v.cols, v.rows);
   for (int frame = 0; frame < 60; ++frame) {
     const int cells = pick(4) == 0 ? b.width() * b.height() : pick(12);
@@ -151,7 +177,7 @@ TEST_P(RendererOnATerminal, ShowsTheBufferAfterEveryFrame) {
     std::string bytes;
     r.render(b, v.cols, v.rows, bytes);
     expect_no_raw_control_bytes(bytes, frame);
-    vt.feed(bytes);
+    vt.feed(erases_in_colour ? bytes : erased_in_default_colours(bytes));
     expect_shows(vt, b, v.cols, v.rows, frame);
     if (HasFailure()) return;
   }
