@@ -82,7 +82,10 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
     }
     decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue,
                   [&](const KeyboardAnswer& answer) {
+                    heard_any_ = true;
+                    overdue_.store(false);
                     keyboard_.heard(answer, reply);
+                    width_.heard(answer);
                     decoder_.set_reports_releases(keyboard_.reports_releases());
                   });
     dropped_.clear();
@@ -95,7 +98,7 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
 }
 
 void InputReader::swallow_answers(int patience_ms) const {
-  if (ended_) return;
+  if (ended_ || overdue_.load()) return;
   bool attributes = keyboard_.attributes_due();
   bool confirmation = keyboard_.confirmation_due();
   if (!attributes && !confirmation) return;
@@ -135,6 +138,8 @@ void InputReader::swallow_answers(int patience_ms) const {
       attributes = false;
     } else if (where == Inside && c == 'u') {
       if (!attributes) confirmation = false;
+    } else if (where == Inside && c == 'R') {
+      // Where the cursor is, answered before the attributes: no key.
     } else if (c == '\033') {
       where = Esc;
       continue;

@@ -13,6 +13,7 @@
 #include "emu/console.h"
 #include "key_decoder.h"
 #include "keyboard_negotiation.h"
+#include "width_probe.h"
 
 namespace emu {
 
@@ -26,6 +27,15 @@ class InputReader {
   // The talk with the terminal about its keyboard: what to send it once its
   // input is raw, when it is given back and when it is taken again.
   const KeyboardNegotiation& keyboard() const { return keyboard_; }
+  // The question how wide the terminal draws glyphs of ambiguous width,
+  // answered among the keys as the keyboard's queries are.
+  WidthProbe& width() { return width_; }
+  const WidthProbe& width() const { return width_; }
+
+  // The terminal answered nothing while the picture waited for it to: it
+  // answers no query, and nothing is waited for at the end. Undone by any
+  // answer that comes later.
+  void answers_not_coming() { overdue_.store(!heard_any_); }
 
   // Reads what is ready without waiting, decodes it and appends the key
   // events to `queue`. While the queue holds `limit` events, a pipe or a
@@ -64,6 +74,9 @@ class InputReader {
   bool ended_ = false;
   KeyDecoder decoder_;
   KeyboardNegotiation keyboard_;
+  WidthProbe width_;
+  bool heard_any_ = false;
+  std::atomic<bool> overdue_{false};
   // How much of a sequence the decoder holds, for swallow_answers, which a
   // signal handler may call mid-pump.
   std::atomic<KeyDecoder::Partial> partial_{KeyDecoder::Partial::None};

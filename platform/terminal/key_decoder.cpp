@@ -340,6 +340,17 @@ void KeyDecoder::dispatch(char f, bool ss3, std::int32_t now_ms, std::deque<INPU
   // Other markers: mouse reports in the SGR form (CSI < ... M or m) and
   // answers no query of ours asked for. No keys.
   if (p.marker != 0) return;
+  if (!ss3 && f == 'R' && p.get(0, 0, 1) != 1 && p.given[1][0] && !p.given[2][0]) {
+    // Where the cursor is: CSI row ; column R. F3 with modifiers has the
+    // same form, always with 1 first (CSI 1 ; mods R), which no answer to
+    // the width probe (on the second row) has.
+    answered_ = true;
+    answer_.kind = KeyboardAnswer::Kind::Position;
+    answer_.flags = 0;
+    answer_.row = p.get(0, 0, 1);
+    answer_.column = p.get(1, 0, 1);
+    return;
+  }
 
   Key key;
   std::uint32_t mod_param = p.get(1, 0, 1);

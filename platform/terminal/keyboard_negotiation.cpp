@@ -9,7 +9,7 @@ std::string_view KeyboardNegotiation::queries() const {
 }
 
 void KeyboardNegotiation::heard(const KeyboardAnswer& answer, std::string& reply) {
-  if (!ask_) return;
+  if (!ask_ || answer.kind == KeyboardAnswer::Kind::Position) return;
   if (answer.kind == KeyboardAnswer::Kind::Attributes) {
     attributes_answered_.store(true);
     return;

@@ -3,15 +3,20 @@
 // again, and what it answers. The one home of these bytes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace emu {
 
-// An answer of the terminal to one of the queries below, as the key decoder
-// finds it among the keys.
+// An answer of the terminal to one of the queries below, or to the question
+// where its cursor is (CSI row ; column R, which the width probe asks), as
+// the key decoder finds it among the keys.
 struct KeyboardAnswer {
-  enum class Kind { Flags, Attributes } kind = Kind::Flags;
+  enum class Kind { Flags, Attributes, Position } kind = Kind::Flags;
   unsigned flags = 0;  // the flags in force, for Kind::Flags
+  // The cursor's row and column, from 1, for Kind::Position.
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
 };
 
 namespace keyboard_protocol {

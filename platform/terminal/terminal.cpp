@@ -23,6 +23,8 @@
 #include "signals.h"
 #include "terminfo.h"
 #include "tty.h"
+#include "wide_glyphs.h"
+#include "width_probe.h"
 
 namespace emu::terminal {
 namespace {
@@ -33,7 +35,11 @@ namespace {
 constexpr int kHandlerPatienceMs = 100;
 
 // How long the end waits for the terminal's answers to the queries made at
-// the start, so that they do not reach the shell.
+// the start, so that they do not reach the shell; and how long the first
+// frame waits for the answer to the width probe, so that a terminal that
+// draws glyphs of ambiguous width wide never shows the board misaligned. A
+// terminal that answered nothing by then answers no query: the end does
+// not wait for it again.
 constexpr int kAnswerPatienceMs = 200;
 
 // How long the end waits for output that is not a terminal to take the
@@ -110,6 +116,8 @@ struct Attachment {
   int cols = kDefaultWidth;
   int rows = kDefaultHeight;
   bool notice_shown = false;
+  // The glyphs of ambiguous width are drawn as one-column stand-ins.
+  bool narrowed = false;
   // Continued, or started in the background, and not yet seen in the
   // terminal's foreground: until then the terminal is someone else's, and
   // nothing is read from it or written to it.
@@ -234,7 +242,20 @@ void take_first() {
   }
   if (restore.mode_saved && restore.in_terminal)
     a.reader.set_signal_keys(signal_keys(restore.mode, !a.own_signals), a.own_signals);
-  if (restore.in_terminal) write_all(restore.in_fd, a.reader.keyboard().queries());
+  if (restore.in_terminal) {
+    // The width probe draws on the screen and asks where the cursor went:
+    // only where the screen is the keys' terminal, speaks UTF-8, and has
+    // room for it. It goes first, so that its answer comes first.
+    std::string queries;
+    if (restore.out_terminal && same_terminal(restore.in_fd, restore.out_fd) &&
+        glyphs == cp850_utf8 && a.cols >= WidthProbe::kLeastCols &&
+        a.rows >= WidthProbe::kLeastRows) {
+      queries += WidthProbe::kProbe;
+      a.reader.width().asked(Console::instance().now_ms());
+    }
+    queries += a.reader.keyboard().queries();
+    write_all(restore.in_fd, queries);
+  }
   restore.given_back = 0;
   a.first_take_due = false;
 }
@@ -282,10 +303,27 @@ bool pump(void*) {
   return open;
 }
 
+// Whether the picture may be drawn, as far as the width probe goes: not
+// before its answer, unless that is overdue; from the answer on, with
+// stand-ins where the terminal draws those glyphs wide.
+bool width_known() {
+  Attachment& a = *attachment;
+  WidthProbe& width = a.reader.width();
+  if (!width.settled(Console::instance().now_ms(), kAnswerPatienceMs)) return false;
+  if (width.unanswered()) a.reader.answers_not_coming();
+  if (width.wide() && !a.narrowed) {
+    a.narrowed = true;
+    glyphs = wide_glyphs::narrow;
+    a.renderer.set_glyphs(glyphs);
+  }
+  return true;
+}
+
 void present(void*) {
   if (!after_resize_or_continue()) return;
   ScreenBuffer& screen = Console::instance().screen();
   if (!screen.dirty()) return;
+  if (restore.out_terminal && !width_known()) return;
   screen.clear_dirty();
   if (!restore.out_terminal) return;
   Attachment& a = *attachment;
@@ -445,6 +483,7 @@ int finish() {
     if (!restore.out_terminal) {
       out = plain_text(screen, glyphs);
     } else if (ours) {
+      width_known();  // a wide answer that came since the last frame counts for this one
       attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
       append_park(screen, out);
       keep_park(screen);

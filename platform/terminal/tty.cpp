@@ -1,6 +1,7 @@
 #include "tty.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -57,5 +58,12 @@ bool enter_raw_mode(int fd, termios& saved, bool own_signals) {
 }
 
 bool set_mode(int fd, const termios& mode) { return tcsetattr(fd, TCSANOW, &mode) == 0; }
+
+bool same_terminal(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev && isatty(a) == 1;
+}
 
 }  // namespace emu

@@ -24,6 +24,9 @@ bool in_foreground(int fd);
 // them for another session: never for this process.
 bool is_controlling(int fd);
 
+// Whether both descriptors are the same terminal device.
+bool same_terminal(int a, int b);
+
 // The window's columns and rows; false when fd is no terminal or the
 // terminal reports no size.
 bool window_size(int fd, int& cols, int& rows);

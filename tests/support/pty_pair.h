@@ -43,6 +43,17 @@ struct Pair {
   int slave = -1;
 };
 
+// What a terminal that draws every glyph one column wide answers to the
+// width probe the console writes when it is attached to a terminal (see
+// terminal/width_probe.h): its cursor on the second row, fifth column.
+inline void answer_the_width_probe(const Pair& pair) {
+  constexpr char kNarrow[] = "\033[2;5R";
+  if (write(pair.master, kNarrow, sizeof kNarrow - 1) != sizeof kNarrow - 1) std::abort();
+  // The pty hands it over a moment later: there before the next read.
+  pollfd p{pair.slave, POLLIN, 0};
+  poll(&p, 1, 2000);
+}
+
 // Everything that is ready on fd, waiting `quiet_ms` for more each time.
 inline std::string drain(int fd, int quiet_ms = 20) {
   std::string got;

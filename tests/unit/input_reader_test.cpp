@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,54 @@ TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft)
     EXPECT_EQ(read(p.reader(), left, sizeof left), 1) << "cut after byte " << cut;
     EXPECT_EQ(left[0], 'x') << "cut after byte " << cut;
     EXPECT_TRUE(queue.empty()) << "cut after byte " << cut;
+  }
+}
+
+TEST(InputReader, TheWidthProbesAnswerIsHeardAndSwallowedAtTheEnd) {
+  Pipe p;
+  InputReader reader(p.reader(), true);
+  reader.width().asked(0);
+  Records queue;
+  std::string reply;
+  p.write_all("\033[2;9R");
+  ASSERT_TRUE(reader.pump(queue, 1, reply));
+  EXPECT_TRUE(reader.width().settled(1, 200));
+  EXPECT_TRUE(reader.width().wide());
+  EXPECT_TRUE(queue.empty()) << "no key";
+
+  // Due still at the end, with the attributes after it: neither is left.
+  Pipe q;
+  InputReader late(q.reader(), true);
+  q.write_all("\033[2;5R\033[?62;22cx");
+  late.swallow_answers(500);
+  char left[8] = {};
+  fcntl(q.reader(), F_SETFL, fcntl(q.reader(), F_GETFL) | O_NONBLOCK);
+  EXPECT_EQ(read(q.reader(), left, sizeof left), 1);
+  EXPECT_EQ(left[0], 'x');
+}
+
+TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedForAtTheEnd) {
+  using Clock = std::chrono::steady_clock;
+  {
+    Pipe p;
+    InputReader reader(p.reader(), true);
+    reader.answers_not_coming();
+    const auto start = Clock::now();
+    reader.swallow_answers(500);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250)) << "no wait";
+  }
+  {
+    // One that answered something after all is waited for as before.
+    Pipe p;
+    InputReader reader(p.reader(), true);
+    reader.answers_not_coming();
+    Records queue;
+    std::string reply;
+    p.write_all("\033[?1u");
+    ASSERT_TRUE(reader.pump(queue, 0, reply));
+    const auto start = Clock::now();
+    reader.swallow_answers(300);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300)) << "waited for the attributes";
   }
 }
 

@@ -549,6 +549,38 @@ std::string described(const emu::KeyboardAnswer& answer) {
   return "f" + std::to_string(answer.flags);
 }
 
+TEST(KeyDecoder, WhereTheCursorIsIsAnAnswerAndF3WithModifiersAKey) {
+  struct Row {
+    const char* bytes;
+    std::vector<std::string> positions;  // row;column
+    std::vector<int> codes;
+  };
+  for (const Row& row : {
+           Row{"\033[2;5R", {"2;5"}, {}},
+           Row{"a\033[2;9Rb", {"2;9"}, tap('A') + tap('B')},
+           Row{"\033[31;80R", {"31;80"}, {}},
+           Row{"\033[1;2R", {}, with(kShift, tap(kF3))},
+           Row{"\033[1;5R", {}, with(kCtrl, tap(kF3))},
+           Row{"\033[Ra\033OR", {}, tap(kF3) + tap('A') + tap(kF3)},
+           Row{"\033[?2;5R", {}, {}},
+       }) {
+    for (const bool kitty : {false, true}) {
+      KeyDecoder d;
+      d.set_reports_releases(kitty);
+      Records out;
+      std::vector<std::string> positions;
+      d.feed(row.bytes, 0, out, [&](const emu::KeyboardAnswer& a) {
+        if (a.kind == emu::KeyboardAnswer::Kind::Position)
+          positions.push_back(std::to_string(a.row) + ";" + std::to_string(a.column));
+      });
+      d.advance(1000, out);
+      EXPECT_EQ(positions, row.positions) << row.bytes;
+      if (!kitty) EXPECT_EQ(codes(out), row.codes) << row.bytes;
+      if (kitty) EXPECT_EQ(out.empty(), row.codes.empty()) << row.bytes;
+    }
+  }
+}
+
 TEST(KeyDecoder, TheTerminalsAnswersAreHandedOverAndAreNoKeys) {
   struct Row {
     const char* bytes;

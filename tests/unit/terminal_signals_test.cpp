@@ -133,6 +133,7 @@ ChildProcess attached_with_an_offer(pty::Pair& pty, Channel& channel,
                                     const std::function<int()>& then) {
   ChildProcess child = in_child([&] {
     emu::terminal::attach(pty.slave, pty.slave);
+    pty::answer_the_width_probe(pty);
     channel.tell_parent();
     channel.wait_for_parent();
     // The terminal's answer offering its keyboard protocol is on its way.
@@ -167,6 +168,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProcessWithTheSignal) {
   const termios before = cooked(pty.slave);
   ChildProcess child = in_child([&] {
     emu::terminal::attach(pty.slave, pty.slave);
+    pty::answer_the_width_probe(pty);
     show_frame();
     kill(getpid(), sig);
     return 99;
@@ -211,6 +213,7 @@ TEST(TerminalSignals, AFaultGivesTheTerminalBackBeforeTheProcessDies) {
   ChildProcess child = in_child([&] {
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     emu::terminal::attach(pty.slave, pty.slave);
+    pty::answer_the_width_probe(pty);
     show_frame();
     *static_cast<volatile int*>(page) = 1;
     return 99;
@@ -264,6 +267,7 @@ TEST(TerminalSignals, ASignalFoundIgnoredStaysIgnored) {
   ChildProcess child = in_child([&] {
     signal(SIGHUP, SIG_IGN);
     emu::terminal::attach(pty.slave, pty.slave);
+    pty::answer_the_width_probe(pty);
     show_frame();
     kill(getpid(), SIGHUP);
     emu::terminal::finish();
@@ -282,6 +286,7 @@ TEST(TerminalSignals, HandlersOnlyWhileATerminalIsAttached) {
     pty::Pair pty(70, 33);
     ASSERT_GE(pty.slave, 0);
     emu::terminal::attach(pty.slave, pty.slave);
+    pty::answer_the_width_probe(pty);
     EXPECT_TRUE(has_handler(SIGINT));
     EXPECT_TRUE(has_handler(SIGTSTP));
     EXPECT_TRUE(has_handler(SIGWINCH));
@@ -367,6 +372,7 @@ TEST_P(StoppedReading, TheEndIsNotHeldUpAndWhatGivesTheTerminalBackGetsThrough) 
                            ? attached_with_an_offer(pty, channel, nobody_reads)
                            : in_child([&] {
                                emu::terminal::attach(pty.slave, pty.slave);
+                               pty::answer_the_width_probe(pty);
                                show_frame();
                                return nobody_reads();
                              });

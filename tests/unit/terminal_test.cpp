@@ -22,6 +22,7 @@
 #include "terminal/fd_output.h"
 #include "terminal/keyboard_protocol.h"
 #include "terminal/tty.h"
+#include "terminal/width_probe.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ using Pty = pty::Pair;
 // Gives the terminal back even when a test fails half-way.
 struct Attached {
   Attached(int in, int out) { emu::terminal::attach(in, out); }
+  // On a terminal that answers the width probe as one that draws every
+  // glyph one column wide.
+  explicit Attached(const Pty& pty) : Attached(pty.slave, pty.slave) {
+    pty::answer_the_width_probe(pty);
+  }
   ~Attached() {
     emu::terminal::finish();
     emu::test::reset_console(80, 40);
@@ -65,7 +71,7 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
   before.c_iflag |= IXON;
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
   {
-    Attached attached(pty.slave, pty.slave);
+    Attached attached(pty);
     Console& console = Console::instance();
     EXPECT_EQ(console.screen().width(), w.width);
     EXPECT_EQ(console.screen().height(), w.height);
@@ -83,8 +89,10 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     draw(console.screen(), 2, 1, "A", 0x0E);
     console.on_clock_read(console.now_ms());
     const std::string frame = drain(pty.master);
-    // Input and output are one terminal here: the keyboard query comes first.
-    const std::string query(emu::keyboard_protocol::kQueries);
+    // Input and output are one terminal here: the width probe and the
+    // keyboard query come first.
+    const std::string query =
+        std::string(emu::WidthProbe::kProbe) + std::string(emu::keyboard_protocol::kQueries);
     EXPECT_EQ(frame, query + "\033[0;40m\033[H\033[2J\033D  \033[93mA\033[?25l" + w.notice);
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
@@ -136,7 +144,7 @@ TEST_P(TerminalPark, TheShellCarriesOnBelowThePicture) {
   const Park& p = GetParam();
   Pty pty(p.cols, p.rows);
   ASSERT_GE(pty.slave, 0);
-  Attached attached(pty.slave, pty.slave);
+  Attached attached(pty);
   Console& console = Console::instance();
   if (p.content_row >= 0) draw(console.screen(), 3, p.content_row, "x", 0x0F);
   console.screen().set_cursor_position(p.cursor_x, p.cursor_y);
@@ -174,7 +182,7 @@ struct Resize {
 TEST(Terminal, AResizeRepaintsInFullAtTheNewSizeWhileTheBufferKeepsItsSize) {
   Pty pty(70, 33);
   ASSERT_GE(pty.slave, 0);
-  Attached attached(pty.slave, pty.slave);
+  Attached attached(pty);
   Console& console = Console::instance();
   console.screen().set_cursor_info(25, false);
   draw(console.screen(), 2, 1, "A", 0x0E);
