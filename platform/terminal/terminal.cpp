@@ -297,6 +297,8 @@ bool pump(void*) {
   Console& console = Console::instance();
   attachment->bytes.clear();
   const bool open = attachment->reader.pump(console.input(), console.now_ms(), attachment->bytes);
+  // Heard to draw glyphs of ambiguous width wide: the picture is due again.
+  if (attachment->reader.width().wide() && !attachment->narrowed) console.screen().mark_dirty();
   // Replies about the keyboard go to the terminal the keys come from.
   if (!attachment->bytes.empty() && restore.in_terminal)
     write_all(restore.in_fd, attachment->bytes);
@@ -312,18 +314,20 @@ bool width_known() {
   if (!width.settled(Console::instance().now_ms(), kAnswerPatienceMs)) return false;
   if (width.unanswered()) a.reader.answers_not_coming();
   if (width.wide() && !a.narrowed) {
+    // From the first frame on, or, where the answer came late, a repaint.
     a.narrowed = true;
     glyphs = wide_glyphs::narrow;
     a.renderer.set_glyphs(glyphs);
+    Console::instance().screen().mark_dirty();
   }
   return true;
 }
 
 void present(void*) {
   if (!after_resize_or_continue()) return;
+  if (restore.out_terminal && !width_known()) return;
   ScreenBuffer& screen = Console::instance().screen();
   if (!screen.dirty()) return;
-  if (restore.out_terminal && !width_known()) return;
   screen.clear_dirty();
   if (!restore.out_terminal) return;
   Attachment& a = *attachment;

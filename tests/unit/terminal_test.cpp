@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -213,6 +214,88 @@ TEST(Terminal, AResizeRepaintsInFullAtTheNewSizeWhileTheBufferKeepsItsSize) {
     console.on_input_poll();
     EXPECT_EQ(drain(pty.master), "") << "one repaint per resize";
   }
+}
+
+// The board's glyphs (▓ ~ ¤), on a terminal that answers the width probe as
+// `answer` says, read by the console's own clock.
+struct WidthCase {
+  const char* what;
+  const char* answer;  // to the probe; "" for none at all
+  int frame_at_ms;     // the first frame goes out then, not before
+  const char* drawn;   // as it
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.what; }
+
+class TerminalWidth : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(TerminalWidth, TheFirstFrameWaitsForTheAnswerAndIsDrawnOneCellAColumn) {
+  const WidthCase& c = GetParam();
+  std::int32_t now = 1000;
+  emu::test::set_clock([&] { return now; });
+  Pty pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  {
+    Attached attached(pty.slave, pty.slave);
+    Console& console = Console::instance();
+    EXPECT_EQ(drain(pty.master),
+              std::string(emu::WidthProbe::kProbe) + std::string(emu::keyboard_protocol::kQueries));
+    if (c.answer[0] != '\0') {
+      ASSERT_EQ(write(pty.master, c.answer, std::strlen(c.answer)),
+                static_cast<ssize_t>(std::strlen(c.answer)));
+      pollfd p{pty.slave, POLLIN, 0};
+      poll(&p, 1, 2000);
+    }
+    console.screen().set_cursor_info(25, false);
+    draw(console.screen(), 0, 0, "\xb2~\xcf", 0x0F);
+    for (; now < 1000 + c.frame_at_ms; ++now) {
+      console.on_clock_read(now);
+      ASSERT_EQ(drain(pty.master, 0), "") << "held at " << now - 1000 << " ms";
+    }
+    console.on_clock_read(now);
+    EXPECT_EQ(drain(pty.master),
+              std::string("\033[0;40m\033[H\033[2J\033[97m") + c.drawn + "\033[?25l");
+    const auto start = std::chrono::steady_clock::now();
+    emu::terminal::finish();
+    if (c.answer[0] == '\0') {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150))
+          << "a terminal that answered nothing is not waited for again";
+    }
+  }
+  emu::test::set_clock(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TerminalWidth,
+    ::testing::Values(WidthCase{"OneColumn", "\033[2;5R", 0, "\u2593~\u00a4"},
+                      WidthCase{"TwoColumns", "\033[2;9R", 0, "#~@"},
+                      WidthCase{"OneOfThemTwo", "\033[2;6R\033[?62c", 0, "#~@"},
+                      WidthCase{"OnlyTheAttributes", "\033[?62;22c", 0, "\u2593~\u00a4"},
+                      WidthCase{"Nothing", "", 200, "\u2593~\u00a4"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Terminal, AWideAnswerThatComesLateRepaintsWithTheStandIns) {
+  std::int32_t now = 0;
+  emu::test::set_clock([&] { return now; });
+  Pty pty(70, 33);
+  ASSERT_GE(pty.slave, 0);
+  {
+    Attached attached(pty.slave, pty.slave);
+    Console& console = Console::instance();
+    console.screen().set_cursor_info(25, false);
+    draw(console.screen(), 0, 0, "\xb2", 0x0F);
+    now = 200;
+    console.on_clock_read(now);
+    EXPECT_NE(drain(pty.master).find("\u2593"), std::string::npos) << "drawn as it is";
+    const char wide[] = "\033[2;9R";
+    ASSERT_EQ(write(pty.master, wide, sizeof wide - 1), static_cast<ssize_t>(sizeof wide - 1));
+    pollfd p{pty.slave, POLLIN, 0};
+    poll(&p, 1, 2000);
+    console.on_clock_read(++now);
+    EXPECT_EQ(drain(pty.master), "\033[0;40m\033[H\033[2J\033[97m#\033[?25l")
+        << "a full repaint, with nothing else changed";
+  }
+  emu::test::set_clock(nullptr);
 }
 
 TEST(Terminal, WithoutATerminalNoControlSequenceAndTheLastScreenAsTextAtTheEnd) {
