@@ -144,6 +144,23 @@ TEST(TerminalScreen, AnswersQueriesOnce) {
   EXPECT_EQ(da.back(), 'c');
 }
 
+TEST(TerminalScreen, CharactersToBeDrawnWideTakeTwoColumnsAndReadBackAsThemselves) {
+  TerminalScreen screen(10, 3);
+  screen.draw_wide(U"\u2593\u00a4");
+  screen.feed("a\u2593\u00f8\xc2");  // the last character split between feeds
+  screen.feed("\xa4"
+              "b\033[6n");
+  EXPECT_EQ(screen.cell(0, 0).text, "a");
+  EXPECT_EQ(screen.cell(1, 0).text, "\u2593");
+  EXPECT_EQ(screen.cell(2, 0).text, "") << "its right half";
+  EXPECT_EQ(screen.cell(3, 0).text, "\u00f8") << "not among them: one column";
+  EXPECT_EQ(screen.cell(4, 0).text, "\u00a4");
+  EXPECT_EQ(screen.cell(6, 0).text, "b");
+  EXPECT_EQ(screen.take_replies(), "\033[1;8R") << "the cursor where the wide ones put it";
+  screen.feed("\033[1;10H\u2593");
+  EXPECT_EQ(screen.cell(0, 1).text, "\u2593") << "no room left in the row: wrapped";
+}
+
 TEST(TerminalScreen, ResizeChangesTheReadableArea) {
   TerminalScreen screen(10, 3);
   screen.resize(20, 5);

@@ -29,6 +29,17 @@ const std::string kTilde = "~";
 const std::string kSchild = "\u00f8";
 const std::string kSchildpad = "\u00a4";
 const std::string kBlank = " ";
+
+// The board's glyphs as the terminal shows them: as they are, or, on a
+// terminal that draws glyphs of ambiguous width two columns wide, as the
+// one-column stand-ins the game draws there instead.
+struct Glyphs {
+  std::string blok;
+  std::string schild;
+  std::string schildpad;
+};
+const Glyphs kAsTheyAre{kBlok, kSchild, kSchildpad};
+const Glyphs kStandIns{"#", "o", "@"};
 const std::string kBedankt = "bedankt voor het meespelen";
 
 struct Box {
@@ -65,11 +76,12 @@ struct Start {
 const std::vector<Start> kStarts = {{11, 13, kGeel}, {20, 22, kLichtrood}};
 
 // Where the mover of this colour shows in the field, if it does.
-inline std::optional<Place> find_mover(const TerminalScreen& screen, int kleur) {
+inline std::optional<Place> find_mover(const TerminalScreen& screen, int kleur,
+                                       const Glyphs& g = kAsTheyAre) {
   for (int row = kSpeelveld.top + 1; row < kSpeelveld.bottom; ++row)
     for (int col = kSpeelveld.left + 1; col < kSpeelveld.right; ++col) {
       const Cell c = screen.cell(col, row);
-      if ((c.text == kSchildpad || c.text == kSchild) && c.fg == kleur) return Place{col, row};
+      if ((c.text == g.schildpad || c.text == g.schild) && c.fg == kleur) return Place{col, row};
     }
   return std::nullopt;
 }
@@ -111,13 +123,13 @@ inline bool looks_the_same(const Picture& a, const Picture& b) {
 
 // Starts the game and waits until both movers have blinked and stand at
 // their start cells: play has begun.
-inline bool wait_for_play(PtySession& s) {
+inline bool wait_for_play(PtySession& s, const Glyphs& g = kAsTheyAre) {
   using namespace std::chrono_literals;
   const auto red_shows = [&](const std::string& glyph) {
     const Cell c = s.screen().cell(kStarts[1].col, kStarts[1].row);
     return c.text == glyph && c.fg == kLichtrood;
   };
-  if (!s.wait_until([&] { return red_shows(kSchild); })) return false;
+  if (!s.wait_until([&] { return red_shows(g.schild); })) return false;
   // The blink takes five times 200 ms. Play has begun once the mover has
   // stood as itself for longer than a blink's half; on a busy machine that
   // can be well after the blink's own second, so it is looked for a while.
@@ -126,7 +138,7 @@ inline bool wait_for_play(PtySession& s) {
   std::optional<std::chrono::steady_clock::time_point> standing_since;
   while (s.running()) {
     const auto now = std::chrono::steady_clock::now();
-    if (!red_shows(kSchildpad))
+    if (!red_shows(g.schildpad))
       standing_since.reset();
     else if (!standing_since)
       standing_since = now;
@@ -163,22 +175,24 @@ inline bool legend_shown(const TerminalScreen& screen) {
 // Right after the set-up each mover blinks at its start cell, over whatever
 // the set-up placed there; the terminal first shows the board with the
 // first mover already on it.
-inline bool shows_mover(const TerminalScreen& screen, const Start& start) {
+inline bool shows_mover(const TerminalScreen& screen, const Start& start,
+                        const Glyphs& g = kAsTheyAre) {
   const Cell cell = screen.cell(start.col, start.row);
-  return (cell.text == kSchild || cell.text == kSchildpad) && cell.fg == start.kleur &&
+  return (cell.text == g.schild || cell.text == g.schildpad) && cell.fg == start.kleur &&
          cell.bg == kZwart;
 }
 
-inline int movers_shown(const TerminalScreen& screen) {
+inline int movers_shown(const TerminalScreen& screen, const Glyphs& g = kAsTheyAre) {
   int n = 0;
-  for (const Start& start : kStarts) n += shows_mover(screen, start);
+  for (const Start& start : kStarts) n += shows_mover(screen, start, g);
   return n;
 }
 
-inline bool frame_complete(const TerminalScreen& screen, const Box& box) {
+inline bool frame_complete(const TerminalScreen& screen, const Box& box,
+                           const Glyphs& g = kAsTheyAre) {
   for (int row = box.top; row <= box.bottom; ++row) {
     for (int col = box.left; col <= box.right; ++col) {
-      if (box.on_frame(col, row) && screen.cell(col, row).text != kBlok) return false;
+      if (box.on_frame(col, row) && screen.cell(col, row).text != g.blok) return false;
     }
   }
   return true;
@@ -186,10 +200,10 @@ inline bool frame_complete(const TerminalScreen& screen, const Box& box) {
 
 // Both frames and every placed item are on the terminal, but for those a
 // mover hides.
-inline bool board_shown(const TerminalScreen& screen) {
-  return frame_complete(screen, kLegende) && frame_complete(screen, kSpeelveld) &&
-         count_inside(screen, kSpeelveld, kBlok) + count_inside(screen, kSpeelveld, kTilde) +
-                 movers_shown(screen) >=
+inline bool board_shown(const TerminalScreen& screen, const Glyphs& g = kAsTheyAre) {
+  return frame_complete(screen, kLegende, g) && frame_complete(screen, kSpeelveld, g) &&
+         count_inside(screen, kSpeelveld, g.blok) + count_inside(screen, kSpeelveld, kTilde) +
+                 movers_shown(screen, g) >=
              kBlokken + kBonussen;
 }
 
@@ -209,8 +223,8 @@ inline Expected legend_cell(int col, int row) {
   return {kBlank, kWit, kZwart};
 }
 
-inline Expected field_cell(const Cell& cell) {
-  if (cell.text == kBlok) return {kBlok, kWit, kZwart};
+inline Expected field_cell(const Cell& cell, const Glyphs& g = kAsTheyAre) {
+  if (cell.text == g.blok) return {g.blok, kWit, kZwart};
   if (cell.text == kTilde) return {kTilde, kLichtgroen, kZwart};
   return {kBlank, kWit, kZwart};
 }
@@ -229,21 +243,22 @@ inline bool matches(const Expected& want, const Cell& cell) {
 // reported: a text dump that leaves out the blanks at the end of a row says
 // nothing of their colours, so past it a cell need only be blank.
 inline std::vector<std::string> layout_problems(const TerminalScreen& screen,
-                                                const std::vector<int>& shown_width = {}) {
+                                                const std::vector<int>& shown_width = {},
+                                                const Glyphs& g = kAsTheyAre) {
   std::vector<std::string> problems;
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       const Cell cell = screen.cell(col, row);
       Expected want{kBlank, kWit, kZwart};
       if (kLegende.on_frame(col, row) || kSpeelveld.on_frame(col, row)) {
-        want = {kBlok, kWit, kZwart};
+        want = {g.blok, kWit, kZwart};
       } else if (kLegende.inside(col, row)) {
         want = legend_cell(col, row);
       } else if (kSpeelveld.inside(col, row)) {
-        want = field_cell(cell);
+        want = field_cell(cell, g);
       }
       const bool mover = std::any_of(kStarts.begin(), kStarts.end(), [&](const Start& s) {
-        return s.col == col && s.row == row && shows_mover(screen, s);
+        return s.col == col && s.row == row && shows_mover(screen, s, g);
       });
       const bool beyond = static_cast<std::size_t>(row) < shown_width.size() &&
                           col >= shown_width[static_cast<std::size_t>(row)];
@@ -262,19 +277,20 @@ inline std::vector<std::string> layout_problems(const TerminalScreen& screen,
 // layout. A mover may hide one item on its start cell; no other item may be
 // missing, and none may be too many.
 inline std::vector<std::string> board_problems(const TerminalScreen& screen,
-                                               const std::vector<int>& shown_width = {}) {
+                                               const std::vector<int>& shown_width = {},
+                                               const Glyphs& g = kAsTheyAre) {
   std::vector<std::string> problems;
-  const int blokken = count_inside(screen, kSpeelveld, kBlok);
+  const int blokken = count_inside(screen, kSpeelveld, g.blok);
   const int bonussen = count_inside(screen, kSpeelveld, kTilde);
   if (blokken > kBlokken)
     problems.push_back(std::to_string(blokken) + " obstacles, at most " + std::to_string(kBlokken));
   if (bonussen > kBonussen)
     problems.push_back(std::to_string(bonussen) + " bonuses, at most " + std::to_string(kBonussen));
-  const int least = kBlokken + kBonussen - movers_shown(screen);
+  const int least = kBlokken + kBonussen - movers_shown(screen, g);
   if (blokken + bonussen < least)
     problems.push_back(std::to_string(blokken + bonussen) + " items, at least " +
                        std::to_string(least));
-  const std::vector<std::string> cells = layout_problems(screen, shown_width);
+  const std::vector<std::string> cells = layout_problems(screen, shown_width, g);
   problems.insert(problems.end(), cells.begin(), cells.end());
   return problems;
 }

@@ -39,6 +39,10 @@ class PtySession {
              std::vector<std::string> extra_env = {});
 
   const TerminalScreen& screen() const { return screen_; }
+  // The terminal draws these characters two columns wide (see
+  // TerminalScreen::draw_wide); given before the program's first output is
+  // read, it holds from its start.
+  void draw_wide(std::u32string characters) { screen_.draw_wide(std::move(characters)); }
 
   // Told of each piece of output the moment it is read, with the time it
   // was read, once the screen has taken it in.

@@ -86,6 +86,34 @@ std::size_t complete_utf8_prefix(std::string_view bytes) {
   return n;
 }
 
+// libvterm draws the characters of the second plane two columns wide: a
+// character to be drawn wide is fed as one of them, and read back again.
+constexpr std::uint32_t kWidePlane = 0x20000;
+
+// Complete UTF-8 text (and the control sequences among it, which are ASCII)
+// with the characters of `wide` moved to the wide plane.
+std::string with_wide(std::string_view bytes, const std::u32string& wide) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > bytes.size()) {
+      out += bytes[i++];
+      continue;
+    }
+    std::uint32_t cp = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    if (wide.find(static_cast<char32_t>(cp)) != std::u32string::npos) {
+      append_utf8(kWidePlane + cp, out);
+    } else {
+      out.append(bytes.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
 
 TerminalScreen::TerminalScreen(int cols, int rows) : cols_(cols), rows_(rows) {
@@ -106,7 +134,12 @@ void TerminalScreen::feed(std::string_view bytes) {
   // character at the end waits for the rest.
   held_back_.append(bytes);
   const std::size_t complete = complete_utf8_prefix(held_back_);
-  if (complete > 0) vterm_input_write(vt_, held_back_.data(), complete);
+  if (complete > 0 && !wide_.empty()) {
+    const std::string shown = with_wide(std::string_view(held_back_).substr(0, complete), wide_);
+    vterm_input_write(vt_, shown.data(), shown.size());
+  } else if (complete > 0) {
+    vterm_input_write(vt_, held_back_.data(), complete);
+  }
   held_back_.erase(0, complete);
 }
 
@@ -134,7 +167,9 @@ Cell TerminalScreen::cell(int col, int row) const {
     out.text = "";  // the right half of a double-width character: its text is in the left one
   } else {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
-      append_utf8(raw.chars[i], out.text);
+      const std::uint32_t c = raw.chars[i];
+      const bool drawn_wide = !wide_.empty() && c >= kWidePlane && c < 2 * kWidePlane;
+      append_utf8(drawn_wide ? c - kWidePlane : c, out.text);
     }
     if (out.text.empty()) out.text = " ";
   }

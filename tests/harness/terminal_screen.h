@@ -55,6 +55,13 @@ class TerminalScreen {
 
   // Output of the program, in pieces of any size.
   void feed(std::string_view bytes);
+
+  // Draws these characters two columns wide, as a terminal set up for East
+  // Asian text draws those of ambiguous width (libvterm draws them one
+  // column wide): its cursor, its wrap and its answers to where the cursor
+  // is follow. Each is read back as itself, from the left one of its two
+  // cells.
+  void draw_wide(std::u32string characters) { wide_ = std::move(characters); }
   // What the terminal answered to queries in that output (device attributes,
   // cursor position reports), to be sent to the program; taken only once.
   std::string take_replies();
@@ -85,6 +92,7 @@ class TerminalScreen {
   int rows_;
   std::string replies_;
   std::string held_back_;
+  std::u32string wide_;
   bool cursor_visible_ = true;
 };
 
