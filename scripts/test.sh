@@ -27,6 +27,9 @@ packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
 # A locale of a one-byte character set, made by the locale test from the
 # sources Debian keeps in its locales package (seldom on a fresh machine).
 packages+=(locales)
+# Unicode's own table of East Asian widths, which the glyphs drawn wide are
+# checked against.
+packages+=(unicode-data)
 ensure_packages "${packages[@]}"
 # The web page: Emscripten and the page's npm packages, and for its tests
 # Debian's Chromium, Firefox ESR and WebKitGTK (its WebDriver and
