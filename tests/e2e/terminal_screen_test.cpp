@@ -148,8 +148,9 @@ TEST(TerminalScreen, CharactersToBeDrawnWideTakeTwoColumnsAndReadBackAsThemselve
   TerminalScreen screen(10, 3);
   screen.draw_wide(U"\u2593\u00a4");
   screen.feed("a\u2593\u00f8\xc2");  // the last character split between feeds
-  screen.feed("\xa4"
-              "b\033[6n");
+  screen.feed(
+      "\xa4"
+      "b\033[6n");
   EXPECT_EQ(screen.cell(0, 0).text, "a");
   EXPECT_EQ(screen.cell(1, 0).text, "\u2593");
   EXPECT_EQ(screen.cell(2, 0).text, "") << "its right half";
