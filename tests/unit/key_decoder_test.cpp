@@ -575,8 +575,11 @@ TEST(KeyDecoder, WhereTheCursorIsIsAnAnswerAndF3WithModifiersAKey) {
       });
       d.advance(1000, out);
       EXPECT_EQ(positions, row.positions) << row.bytes;
-      if (!kitty) EXPECT_EQ(codes(out), row.codes) << row.bytes;
-      if (kitty) EXPECT_EQ(out.empty(), row.codes.empty()) << row.bytes;
+      if (kitty) {
+        EXPECT_EQ(out.empty(), row.codes.empty()) << row.bytes;
+      } else {
+        EXPECT_EQ(codes(out), row.codes) << row.bytes;
+      }
     }
   }
 }
