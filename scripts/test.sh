@@ -24,6 +24,10 @@ packages+=(build-essential debhelper icoutils)
 # Real terminals on a virtual X server, keys typed through it; kitty draws
 # with OpenGL, here Mesa's software renderer.
 packages+=(xvfb xdotool kitty xterm libgl1-mesa-dri fonts-dejavu-core)
+# The other terminals a Linux player uses, two terminal multiplexers, weston
+# for the Wayland one, and xwd for the windows' pictures.
+packages+=(rxvt-unicode stterm alacritty xfce4-terminal mlterm zutty foot weston tmux screen
+  konsole x11-apps)
 # A locale of a one-byte character set, made by the locale test from the
 # sources Debian keeps in its locales package (seldom on a fresh machine).
 packages+=(locales)

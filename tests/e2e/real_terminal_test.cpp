@@ -1,6 +1,6 @@
 // Real terminals on a virtual X server, keys typed through the X server: the
-// toolkit's key codes and the whole game as kitty and xterm deliver and show
-// them.
+// toolkit's key codes and the whole game as each terminal delivers and shows
+// them, and the terminal as the game leaves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/cell_looks.h"
 #include "e2e/x_terminal.h"
 #include "harness/game_screen.h"
 #include "harness/probe_codes.h"
@@ -37,15 +38,15 @@ bool wait_for(const std::function<bool()>& condition, Clock::duration timeout) {
   }
 }
 
-#define SKIP_WITHOUT(kind)                                                          \
-  do {                                                                              \
-    const std::vector<std::string> missing = XTerminal::missing_programs(kind);     \
-    if (!missing.empty()) {                                                         \
-      std::string names;                                                            \
-      for (const std::string& m : missing) names += " " + m;                        \
-      GTEST_SKIP() << "not installed:" << names << " (see the package list of the " \
-                   << "test command)";                                              \
-    }                                                                               \
+#define SKIP_WITHOUT(kind)                                                      \
+  do {                                                                          \
+    const std::vector<std::string> missing = XTerminal::missing_programs(kind); \
+    if (!missing.empty()) {                                                     \
+      std::string names;                                                        \
+      for (const std::string& m : missing) names += " " + m;                    \
+      GTEST_SKIP() << name_of(kind) << ": not installed:" << names              \
+                   << " (see the package list of the test command)";            \
+    }                                                                           \
   } while (false)
 
 // ---------------------------------------------------------------------------
@@ -65,25 +66,6 @@ Stroke hold(const char* key) { return {Stroke::How::kHold, key}; }
 
 constexpr auto kHeld = 1000ms;  // a held key: about 25 repeats at the server's pace
 
-void type(XTerminal& t, const Stroke& s) {
-  switch (s.how) {
-    case Stroke::How::kTap:
-      t.key(s.key);
-      break;
-    case Stroke::How::kDown:
-      t.key_down(s.key);
-      break;
-    case Stroke::How::kUp:
-      t.key_up(s.key);
-      break;
-    case Stroke::How::kHold:
-      t.key_down(s.key);
-      pause(kHeld);
-      t.key_up(s.key);
-      break;
-  }
-}
-
 // The codes one row of typing gives: `first`, then `repeated` two or more
 // times when it is not empty, then `last`.
 struct KeyRow {
@@ -94,33 +76,92 @@ struct KeyRow {
   std::vector<int> last;
 };
 
-// kitty with the keyboard protocol: every press and release reported.
-const std::vector<KeyRow> kKittyRows = {
-    {"a tap", {tap("a")}, {65, -65}, {}, {}},
-    {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
-    {"Shift alone", {tap("Shift_L")}, {16, -16}, {}, {}},
+// Every key a player may press, each a tap, and a capital: the codes are
+// the same whether the terminal reports releases or the toolkit makes them up.
+std::vector<KeyRow> every_key() {
+  struct Named {
+    const char* key;
+    int code;
+  };
+  const std::vector<Named> keys = {
+      {"Up", 38},     {"Right", 39},    {"Down", 40}, {"Left", 37},   {"space", 32}, {"e", 69},
+      {"f", 70},      {"c", 67},        {"s", 83},    {"3", 51},      {"F1", 112},   {"F5", 116},
+      {"F12", 123},   {"Home", 36},     {"End", 35},  {"Prior", 33},  {"Next", 34},  {"Insert", 45},
+      {"Delete", 46}, {"BackSpace", 8}, {"Tab", 9},   {"Return", 13},
+  };
+  std::vector<KeyRow> rows;
+  for (const Named& k : keys) rows.push_back({k.key, {tap(k.key)}, {k.code, -k.code}, {}, {}});
+  rows.push_back(
+      {"Shift+E", {down("Shift_L"), tap("e"), up("Shift_L")}, {16, 69, -69, -16}, {}, {}});
+  return rows;
+}
+
+// A terminal with the kitty keyboard protocol reports Shift alone and a held
+// key's repeats and release. Elsewhere Shift by itself sends nothing, and
+// the toolkit makes up each release; the delay before the server repeats is
+// longer than the toolkit's gap for repeats, so the first press is let go
+// on its own and the repeats after it are one held key.
+std::vector<KeyRow> releases(bool reported) {
+  if (reported)
+    return {{"Shift alone", {tap("Shift_L")}, {16, -16}, {}, {}},
+            {"a held arrow", {hold("Up")}, {38}, {38}, {-38}}};
+  return {{"Shift alone", {tap("Shift_L")}, {}, {}, {}},
+          {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}}};
+}
+
+// The keypad, in the two terminals whose keypad is known here.
+const std::vector<KeyRow> kKittyKeypad = {
     {"a keypad key", {tap("KP_Add")}, {107, -107}, {}, {}},
     // The X tool turns Num Lock on for it, and leaves it on: from here on
     // kitty sends the lock among the modifiers of every key.
     {"keypad 1", {tap("KP_1")}, {144, 97, -144, -97}, {}, {}},
-    {"a held arrow", {hold("Up")}, {38}, {38}, {-38}},
-    {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
-
-// xterm sends bytes for presses only, Shift by itself nothing; the toolkit
-// makes up each release, and Shift around a capital or a shifted sign.
-const std::vector<KeyRow> kXtermRows = {
-    {"a tap", {tap("a")}, {65, -65}, {}, {}},
-    {"a capital", {down("Shift_L"), tap("a"), up("Shift_L")}, {16, 65, -65, -16}, {}, {}},
-    {"Shift alone", {tap("Shift_L")}, {}, {}, {}},
+const std::vector<KeyRow> kXtermKeypad = {
     {"a keypad key, sent as '+'", {tap("KP_Add")}, {16, 187, -187, -16}, {}, {}},
     {"keypad 1 with Num Lock, sent as '1'", {tap("KP_1")}, {49, -49}, {}, {}},
-    // The delay before the server repeats is longer than the toolkit's gap
-    // for repeats: the first press is let go on its own, the repeats after
-    // it are one held key.
-    {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}},
-    {"Escape", {tap("Escape")}, {27, -27}, {}, {}},
 };
+
+// What one terminal is typed: every key, Shift alone and a held key, the
+// terminal's own rows, and Escape last, which ends the probe.
+std::vector<KeyRow> key_table(TerminalKind kind) {
+  std::vector<KeyRow> rows = every_key();
+  const std::vector<KeyRow> held = releases(traits(kind).kitty_protocol);
+  rows.insert(rows.end(), held.begin(), held.end());
+  if (kind == TerminalKind::kKitty)
+    rows.insert(rows.end(), kKittyKeypad.begin(), kKittyKeypad.end());
+  if (kind == TerminalKind::kXterm)
+    rows.insert(rows.end(), kXtermKeypad.begin(), kXtermKeypad.end());
+  rows.push_back({"Escape", {tap("Escape")}, {27, -27}, {}, {}});
+  return rows;
+}
+
+// The rows as one run of the X tool: keys a little apart, the held key held,
+// and a pause before Escape, which must come alone to be one.
+std::vector<std::string> typing(const std::vector<KeyRow>& rows) {
+  const std::string held = std::to_string(std::chrono::duration<double>(kHeld).count());
+  std::vector<std::string> args;
+  for (const KeyRow& row : rows) {
+    if (std::string(row.what) == "Escape") args.insert(args.end(), {"sleep", "0.3"});
+    for (const Stroke& s : row.typed) {
+      switch (s.how) {
+        case Stroke::How::kTap:
+          args.insert(args.end(), {"key", s.key});
+          break;
+        case Stroke::How::kDown:
+          args.insert(args.end(), {"keydown", s.key});
+          break;
+        case Stroke::How::kUp:
+          args.insert(args.end(), {"keyup", s.key});
+          break;
+        case Stroke::How::kHold:
+          args.insert(args.end(), {"keydown", s.key, "sleep", held, "keyup", s.key});
+          break;
+      }
+    }
+    args.insert(args.end(), {"sleep", "0.12"});
+  }
+  return args;
+}
 
 std::string show(const std::vector<int>& codes, std::size_t from = 0) {
   std::string out;
@@ -158,25 +199,23 @@ std::string mismatch(const std::vector<KeyRow>& rows, const std::vector<int>& co
   return "";
 }
 
-struct Terminal {
-  TerminalKind kind;
-  const std::vector<KeyRow>* rows;
-};
+std::string test_name(const ::testing::TestParamInfo<TerminalKind>& info) {
+  return name_of(info.param);
+}
 
-void PrintTo(const Terminal& t, std::ostream* out) { *out << name_of(t.kind); }
-
-class RealTerminalKeys : public ::testing::TestWithParam<Terminal> {};
+class RealTerminalKeys : public ::testing::TestWithParam<TerminalKind> {};
 
 TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
-  SKIP_WITHOUT(GetParam().kind);
-  const std::vector<KeyRow>& rows = *GetParam().rows;
+  const TerminalKind kind = GetParam();
+  SKIP_WITHOUT(kind);
+  const std::vector<KeyRow> rows = key_table(kind);
   // The probe runs in the terminal's scratch directory, its record there.
-  XTerminal t(GetParam().kind, KEYS_PROBE_BINARY, {"keys.txt"}, 80, 32);
+  XTerminal t(kind, KEYS_PROBE_BINARY, {"keys.txt"}, 80, 32);
   const std::string record = t.scratch() + "/keys.txt";
   ASSERT_TRUE(wait_for([&] { return std::ifstream(record).good(); }, 30s)) << "no probe record";
 
   std::size_t skip = 0;
-  if (GetParam().kind == TerminalKind::kKitty) {
+  if (traits(kind).kitty_protocol) {
     // Shift alone shows only once the probe has pushed the keyboard
     // protocol: tap it until it does, and leave those codes out.
     ASSERT_TRUE(wait_for(
@@ -186,7 +225,7 @@ TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
           return !read_codes(record).empty();
         },
         30s))
-        << "kitty never reported Shift alone: the keyboard protocol is not on";
+        << name_of(kind) << " never reported Shift alone: the keyboard protocol is not on";
     pause(300ms);
     const std::vector<int> sync = read_codes(record);
     while (skip < sync.size() && (sync[skip] == 16 || sync[skip] == -16)) ++skip;
@@ -195,10 +234,7 @@ TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
     pause(500ms);  // the probe's start-up queries answered
   }
 
-  for (const KeyRow& row : rows) {
-    for (const Stroke& s : row.typed) type(t, s);
-    pause(250ms);  // keys apart: a lone Escape is one
-  }
+  t.xdotool(typing(rows));
   const std::optional<int> code = t.wait_exit(20s);
   ASSERT_TRUE(code.has_value()) << "the probe did not end on Escape:" << show(read_codes(record));
   EXPECT_EQ(*code, 0);
@@ -207,10 +243,16 @@ TEST_P(RealTerminalKeys, ProbeRecordsTheCodesOfTheTable) {
   EXPECT_EQ(mismatch(rows, codes), "") << "all codes:" << show(codes);
 }
 
+// Each terminal once: the wide set-ups of xterm, VTE and mlterm send the
+// same keys as their narrow ones.
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalKeys,
-                         ::testing::Values(Terminal{TerminalKind::kKitty, &kKittyRows},
-                                           Terminal{TerminalKind::kXterm, &kXtermRows}),
-                         [](const auto& info) { return std::string(name_of(info.param.kind)); });
+                         ::testing::Values(TerminalKind::kKitty, TerminalKind::kXterm,
+                                           TerminalKind::kUrxvt, TerminalKind::kSt,
+                                           TerminalKind::kAlacritty, TerminalKind::kXfce,
+                                           TerminalKind::kMlterm, TerminalKind::kZutty,
+                                           TerminalKind::kFoot, TerminalKind::kTmux,
+                                           TerminalKind::kScreen, TerminalKind::kKonsole),
+                         test_name);
 
 // ---------------------------------------------------------------------------
 // The game
@@ -405,10 +447,98 @@ void expect_keyboard_given_back(XTerminal& t) {
   EXPECT_EQ(t.typed_after(), normal) << "typed after the game: " << seen;
 }
 
-TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
-  SKIP_WITHOUT(TerminalKind::kKitty);
-  XTerminal t(TerminalKind::kKitty, GAME_BINARY, {}, kCols, kRows);
+// The closing screen's lines, for a screen read from its pixels or its
+// text alone.
+std::vector<TextLine> closing_lines(int score1, int score2) {
+  return {{20, 14, kScoreTekst + std::to_string(score1), Ink::kYellow},
+          {21, 14, kScoreTekst + std::to_string(score2), Ink::kRed},
+          {23, 14, kBedankt, Ink::kWhite}};
+}
 
+// The board as text alone (screen's hardcopy): both frames, the legend's
+// lines, the items in the field.
+std::vector<std::string> text_board_problems(const TerminalScreen& screen) {
+  std::vector<std::string> problems;
+  if (!frame_complete(screen, kLegende)) problems.push_back("the legend's frame is not whole");
+  if (!frame_complete(screen, kSpeelveld)) problems.push_back("the field's frame is not whole");
+  for (std::size_t i = 0; i < kLegendeRegels.size(); ++i) {
+    const int row = kLegende.top + 1 + static_cast<int>(i);
+    if (screen.text(kLegendeColumn, row, static_cast<int>(kLegendeRegels[i].size())) !=
+        kLegendeRegels[i])
+      problems.push_back("row " + std::to_string(row) + ": '" + screen.row(row) + "'");
+  }
+  const int items =
+      count_inside(screen, kSpeelveld, kBlok) + count_inside(screen, kSpeelveld, kTilde);
+  if (items < kBlokken + kBonussen - 2 || items > kBlokken + kBonussen)
+    problems.push_back(std::to_string(items) + " items in the field");
+  return problems;
+}
+
+std::vector<std::string> text_closing_problems(const TerminalScreen& screen,
+                                               const std::vector<TextLine>& lines) {
+  std::vector<std::string> problems;
+  for (int row = 0; row < kRows; ++row) {
+    std::string want;
+    for (const TextLine& l : lines)
+      if (l.row == row) want = std::string(static_cast<std::size_t>(l.col), ' ') + l.text;
+    want.resize(static_cast<std::size_t>(kCols), ' ');
+    if (screen.row(row) != want)
+      problems.push_back("row " + std::to_string(row) + ": '" + screen.row(row) + "'");
+  }
+  return problems;
+}
+
+// A window's picture kept where the test runs, for a look at what went wrong.
+std::string keep(const WindowImage& image, const std::string& name) {
+  std::ofstream out(name, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  for (const Rgb& p : image.pixels) out << p.r << p.g << p.b;
+  return out ? " (the window's picture: " + name + ")" : "";
+}
+
+// The board from the window's pixels, waited for until it is right; what is
+// wrong with the last picture when it never is.
+struct PixelBoard {
+  std::optional<Grid> grid;
+  std::vector<std::string> problems;
+};
+
+PixelBoard wait_for_pixel_board(const XTerminal& t) {
+  PixelBoard board;
+  WindowImage image;
+  wait_for(
+      [&] {
+        image = t.window_image();
+        board.grid = locate_board(image);
+        board.problems = board.grid ? board_look_problems(image, *board.grid)
+                                    : std::vector<std::string>{"nothing drawn"};
+        return board.problems.empty();
+      },
+      60s);
+  if (!board.problems.empty())
+    board.problems.push_back(keep(image, std::string(name_of(t.kind())) + "_board.ppm"));
+  return board;
+}
+
+std::vector<std::string> pixel_closing_problems(const XTerminal& t, const Grid& grid,
+                                                const std::vector<TextLine>& lines) {
+  std::vector<std::string> problems;
+  WindowImage image;
+  wait_for(
+      [&] {
+        image = t.window_image();
+        problems = text_look_problems(image, grid, lines);
+        return problems.empty();
+      },
+      20s);
+  if (!problems.empty())
+    problems.push_back(keep(image, std::string(name_of(t.kind())) + "_closing.ppm"));
+  return problems;
+}
+
+// The game read back with its colours: the whole board, both movers steered,
+// the closing screen with their scores.
+void play_read_as_text(XTerminal& t) {
   // The whole board, and the second mover at its start cell: the blinks under way.
   std::optional<Shown> board;
   ASSERT_TRUE(wait_for(
@@ -444,29 +574,62 @@ TEST(RealTerminalGame, KittyShowsTheBoardBothMoversAndTheClosingScreen) {
       << end->screen->dump();
   const std::vector<std::string> closing = closing_problems(*end->screen, score1, score2);
   EXPECT_TRUE(closing.empty()) << first_of(closing) << end->screen->dump();
-
-  const std::optional<int> code = t.wait_exit(20s);
-  ASSERT_TRUE(code.has_value()) << "the game did not end";
-  EXPECT_EQ(*code, 0);
-  expect_keyboard_given_back(t);
 }
 
-// xterm's screen is not read back: the game is played blind, to its end.
-TEST(RealTerminalGame, XtermPlaysToTheEndAndGivesTheKeyboardBack) {
-  SKIP_WITHOUT(TerminalKind::kXterm);
-  XTerminal t(TerminalKind::kXterm, GAME_BINARY, {}, kCols, kRows);
-  pause(3s);  // the set-up and both blinks; keys typed meanwhile would wait their turn
-  for (const char* key : {"Right", "f", "Down", "c", "space", "3"}) {
-    t.key(key);
-    pause(300ms);
+// The game read back from the window's pixels, and where the terminal can
+// tell it (screen's hardcopy) from its text as well; nobody steers, so both
+// scores are 0.
+void play_read_as_pixels(XTerminal& t) {
+  const PixelBoard board = wait_for_pixel_board(t);
+  EXPECT_TRUE(board.problems.empty()) << board.problems.size() << " things wrong, the first:\n"
+                                      << first_of(board.problems);
+  const bool hardcopy = traits(t.kind()).read_back == ReadBack::kHardcopy;
+  if (hardcopy) {
+    const Shown text = read_screen(t);
+    const std::vector<std::string> problems = text_board_problems(*text.screen);
+    EXPECT_TRUE(problems.empty()) << first_of(problems) << text.screen->dump();
   }
-  ASSERT_FALSE(t.exit_code().has_value()) << "the game ended before Escape";
+  ASSERT_TRUE(board.grid.has_value());
   t.key("Escape");
+  const std::vector<TextLine> lines = closing_lines(0, 0);
+  const std::vector<std::string> closing = pixel_closing_problems(t, *board.grid, lines);
+  EXPECT_TRUE(closing.empty()) << closing.size() << " things wrong, the first:\n"
+                               << first_of(closing);
+  if (hardcopy) {
+    const Shown text = read_screen(t);
+    const std::vector<std::string> problems = text_closing_problems(*text.screen, lines);
+    EXPECT_TRUE(problems.empty()) << first_of(problems) << text.screen->dump();
+  }
+}
+
+class RealTerminalGame : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(RealTerminalGame, ShowsTheBoardAndTheClosingScreenAndGivesTheTerminalBack) {
+  const TerminalKind kind = GetParam();
+  SKIP_WITHOUT(kind);
+  XTerminal t(kind, GAME_BINARY, {}, kCols, kRows);
+  if (traits(kind).read_back == ReadBack::kText)
+    play_read_as_text(t);
+  else
+    play_read_as_pixels(t);
+  if (HasFatalFailure()) return;
+
   const std::optional<int> code = t.wait_exit(20s);
   ASSERT_TRUE(code.has_value()) << "the game did not end";
   EXPECT_EQ(*code, 0);
+  EXPECT_FALSE(t.settings_before().empty());
+  EXPECT_EQ(t.settings_after(), t.settings_before()) << "the terminal's settings, before and after";
   expect_keyboard_given_back(t);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RealTerminalGame,
+    ::testing::Values(TerminalKind::kKitty, TerminalKind::kXterm, TerminalKind::kXtermCjk,
+                      TerminalKind::kUrxvt, TerminalKind::kSt, TerminalKind::kAlacritty,
+                      TerminalKind::kXfce, TerminalKind::kXfceWide, TerminalKind::kMlterm,
+                      TerminalKind::kMltermCjk, TerminalKind::kZutty, TerminalKind::kFoot,
+                      TerminalKind::kTmux, TerminalKind::kScreen, TerminalKind::kKonsole),
+    test_name);
 
 }  // namespace
 }  // namespace e2e

@@ -2,11 +2,12 @@
 // program, with keys typed through the X server as a keyboard types them:
 // presses, releases, and the server's own repeat for a key held down.
 //
-// The program runs under a small shell wrapper that, once the program has
-// ended, records its exit status, puts the terminal device in raw mode and
-// copies every byte the terminal sends from then on into a file: what a key
-// typed after the game looks like shows which keyboard mode the terminal was
-// left in.
+// The program runs under a small shell wrapper that records the terminal's
+// size and settings before it, and once the program has ended its exit
+// status and the settings again; then it puts the terminal device in raw
+// mode and copies every byte the terminal sends from then on into a file:
+// what a key typed after the game looks like shows which keyboard mode the
+// terminal was left in.
 #pragma once
 
 #include <sys/types.h>
@@ -16,20 +17,53 @@
 #include <string>
 #include <vector>
 
+#include "e2e/window_image.h"
 #include "harness/child_process.h"
 
 namespace e2e {
 
-enum class TerminalKind { kKitty, kXterm };
+enum class TerminalKind {
+  kKitty,
+  kXterm,
+  kXtermCjk,  // xterm -cjk_width: the ambiguous-width characters two columns wide
+  kUrxvt,
+  kSt,
+  kAlacritty,
+  kXfce,      // xfce4-terminal, on VTE
+  kXfceWide,  // the same, its ambiguous-width characters set wide
+  kMlterm,
+  kMltermCjk,  // mlterm in a Japanese locale, which draws them wide
+  kZutty,
+  kFoot,    // on weston's X11 backend, the one Wayland terminal
+  kTmux,    // tmux inside xterm
+  kScreen,  // GNU screen inside xterm
+  kKonsole,
+};
 
-const char* name_of(TerminalKind kind);
+// How the terminal's screen is read back.
+enum class ReadBack {
+  kText,      // its text with colours (kitty's remote control, tmux's capture-pane)
+  kHardcopy,  // its text alone (screen's hardcopy); the colours from the window's pixels
+  kPixels,    // the window's pixels alone
+};
+
+struct TerminalTraits {
+  const char* name;
+  std::vector<std::string> programs;  // what it needs, searched along PATH
+  bool kitty_protocol;                // reports releases and modifier keys alone
+  ReadBack read_back;
+};
+
+const TerminalTraits& traits(TerminalKind kind);
+inline const char* name_of(TerminalKind kind) { return traits(kind).name; }
 
 class XTerminal {
  public:
   using Duration = std::chrono::steady_clock::duration;
 
   // The programs a terminal of this kind needs that are not installed
-  // (searched along PATH); empty when all are there.
+  // (searched along PATH), and the locales it needs that cannot be made;
+  // empty when all are there.
   static std::vector<std::string> missing_programs(TerminalKind kind);
 
   // Starts the X server and the terminal of `cols` × `rows` cells running
@@ -53,10 +87,22 @@ class XTerminal {
   void key(const std::string& name);
   void key_down(const std::string& name);
   void key_up(const std::string& name);
+  // A whole sequence of xdotool's commands in one run ("key", "--delay",
+  // "100", "a", "b", "keydown", "Up", "sleep", "1", "keyup", "Up").
+  void xdotool(const std::vector<std::string>& args) const;
 
-  // The terminal's screen as it shows it, with its colours as SGR sequences,
-  // one line a row (kitty's text dump, through its remote control).
+  // The terminal's screen as it shows it, one line a row: with its colours
+  // as SGR sequences (kitty's text dump, tmux's capture of its pane), or
+  // the text alone (screen's hardcopy).
   std::string screen_dump() const;
+  // The terminal's window as it shows on the X server.
+  WindowImage window_image() const;
+
+  // The terminal's size and settings (`stty size`, `stty -g`) before the
+  // program started, and its settings once it had ended.
+  std::string size_before() const;
+  std::string settings_before() const;
+  std::string settings_after() const;
 
   // The program's exit status once it has ended.
   std::optional<int> exit_code() const;
@@ -65,13 +111,13 @@ class XTerminal {
   std::string typed_after() const;
 
  private:
-  void xdotool(const std::vector<std::string>& args) const;
   void stop_all();
 
   TerminalKind kind_;
   std::string dir_;
   std::string display_;
   std::optional<ChildProcess> server_;
+  std::optional<ChildProcess> compositor_;  // weston, for the Wayland terminal
   std::optional<ChildProcess> terminal_;
   std::string window_;
 };
