@@ -18,17 +18,19 @@ using game::kSpeelveld;
 // A pixel this dark is background, not glyph.
 constexpr int kDarkest = 70;
 
+// A pixel's colour by its hue, as any palette draws the game's colours:
+// some are far from the pure ones (foot's light green is #bfebbf, its
+// yellow #f0dfaf; alacritty's light green #b9ca4a leans to yellow, konsole's
+// #1cdc9a to cyan). A grey is white or a white glyph's edge.
 Ink ink_of(Rgb p) {
   const int r = p.r, g = p.g, b = p.b;
   const int top = std::max({r, g, b});
-  const int bottom = std::min({r, g, b});
+  const int spread = top - std::min({r, g, b});
   if (top < kDarkest) return Ink::kDark;
-  if (top - bottom < top / 4) return Ink::kWhite;
-  // Some palettes' light green leans to yellow (alacritty's #b9ca4a), and
-  // their yellow to orange: green has more green than red, yellow not.
-  if (g == top && g - r > top / 20 && b < g * 6 / 10) return Ink::kGreen;
-  if (r > top * 6 / 10 && g > top * 6 / 10 && b < top / 2) return Ink::kYellow;
-  if (r == top && g < r * 6 / 10 && b < r * 6 / 10) return Ink::kRed;
+  if (spread < top / 6) return Ink::kWhite;
+  if (g == top && g - r > spread / 10 && g - b > spread / 10) return Ink::kGreen;
+  if (r == top && r - g > spread / 2 && r - b > spread / 2) return Ink::kRed;
+  if (r - b > spread / 2 && g - b > spread / 2) return Ink::kYellow;
   return Ink::kOther;
 }
 
@@ -82,24 +84,37 @@ std::optional<Grid> locate_board(const WindowImage& image) {
   if (image.pixels.empty()) return std::nullopt;
   std::map<std::array<int, 3>, int> counts;
   for (const Rgb& p : image.pixels) ++counts[{p.r, p.g, p.b}];
-  const auto most =
-      std::max_element(counts.begin(), counts.end(),
-                       [](const auto& a, const auto& b) { return a.second < b.second; });
-  const Rgb background{static_cast<std::uint8_t>(most->first[0]),
-                       static_cast<std::uint8_t>(most->first[1]),
-                       static_cast<std::uint8_t>(most->first[2])};
+  const auto rgb = [](const std::array<int, 3>& c) {
+    return Rgb{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+               static_cast<std::uint8_t>(c[2])};
+  };
+  // The background is the commonest colour, the frames' the commonest
+  // colour unlike it: a toolbar or a pointer in the window has fewer pixels.
+  Rgb background, frame;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) {
+      most = n;
+      background = rgb(colour);
+    }
+  most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most && distance(rgb(colour), background) > 3 * kDarkest) {
+      most = n;
+      frame = rgb(colour);
+    }
+  if (most == 0) return std::nullopt;
   int left = image.width, right = -1, top = image.height, bottom = -1;
   for (int y = kEdge; y < image.height - kEdge; ++y)
     for (int x = kEdge; x < image.width - kEdge; ++x)
-      if (distance(image.at(x, y), background) > 3 * kDarkest) {
+      if (image.at(x, y) == frame) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
-  if (right < 0) return std::nullopt;
-  // From the legend's left edge to the legend's right one, and from its top
-  // to the field's bottom.
+  // From the legend's left edge to its right one, and from its top to the
+  // field's bottom.
   Grid grid;
   grid.cell_width = (right + 1 - left) / double(kLegende.right + 1 - kLegende.left);
   grid.cell_height = (bottom + 1 - top) / double(kSpeelveld.bottom + 1 - kLegende.top);

@@ -33,9 +33,10 @@ struct Grid {
   double cell_width = 0, cell_height = 0;
 };
 
-// The grid, found from the board's outline: every pixel unlike the window's
-// most common colour lies between the legend's top-left corner and the
-// field's bottom-right one. Nothing when no such pixel is there.
+// The grid, found from the board's outline: the pixels of the frames'
+// colour (the commonest one unlike the background) lie between the legend's
+// top-left corner and the field's bottom-right one. Nothing when no pixel
+// is unlike the background.
 std::optional<Grid> locate_board(const WindowImage& image);
 
 CellLook look_at(const WindowImage& image, const Grid& grid, int col, int row);

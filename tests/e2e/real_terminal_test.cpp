@@ -276,7 +276,7 @@ int shown_cells(const std::string& line) {
   return n;
 }
 
-// kitty's screen as it shows it, through its own text dump.
+// The screen as the terminal tells it, through its own text dump.
 struct Shown {
   std::unique_ptr<TerminalScreen> screen = std::make_unique<TerminalScreen>(kCols, kRows);
   std::vector<int> width;  // cells of each row the dump gave
@@ -291,6 +291,8 @@ Shown read_screen(const XTerminal& t) {
     shown.screen->feed(line);
     shown.width.push_back(shown_cells(line));
   }
+  // Rows the terminal does not have (tmux's status line takes the last).
+  shown.width.resize(static_cast<std::size_t>(kRows), 0);
   return shown;
 }
 
@@ -514,7 +516,7 @@ PixelBoard wait_for_pixel_board(const XTerminal& t) {
                                     : std::vector<std::string>{"nothing drawn"};
         return board.problems.empty();
       },
-      60s);
+      30s);
   if (!board.problems.empty())
     board.problems.push_back(keep(image, std::string(name_of(t.kind())) + "_board.ppm"));
   return board;
@@ -530,7 +532,7 @@ std::vector<std::string> pixel_closing_problems(const XTerminal& t, const Grid& 
         problems = text_look_problems(image, grid, lines);
         return problems.empty();
       },
-      20s);
+      10s);
   if (!problems.empty())
     problems.push_back(keep(image, std::string(name_of(t.kind())) + "_closing.ppm"));
   return problems;

@@ -273,7 +273,7 @@ std::vector<std::string> terminal_command(TerminalKind kind, const std::string& 
               "-x"};
     case TerminalKind::kMlterm:
     case TerminalKind::kMltermCjk:
-      return {"mlterm", "-g", size, "-e"};
+      return {"mlterm", "--sbmod=none", "-g", size, "-e"};
     case TerminalKind::kZutty:
       return {"zutty", "-geometry", size, "-e"};
     case TerminalKind::kFoot:
@@ -292,7 +292,10 @@ std::vector<std::string> terminal_command(TerminalKind kind, const std::string& 
       return argv;
     }
     case TerminalKind::kKonsole:
+      // Its scroll bar hidden; its toolbar stays, above the terminal.
       return {"konsole",
+              "-p",
+              "ScrollBarPosition=2",
               "--nofork",
               "--hide-menubar",
               "--hide-tabbar",
@@ -397,7 +400,8 @@ XTerminal::XTerminal(TerminalKind kind, const std::string& program,
       fail(std::string("no window of ") + name_of(kind) + ":\n" +
            read_file(dir_ + "/terminal.log") + read_file(dir_ + "/xdotool.log") +
            read_file(dir_ + "/weston.log"));
-    xdotool({"windowfocus", "--sync", window_});
+    // The pointer off every window: weston draws it into its picture.
+    xdotool({"mousemove", "1279", "1023", "windowfocus", "--sync", window_});
   } catch (...) {
     stop_all();
     throw;
