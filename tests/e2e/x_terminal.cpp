@@ -324,6 +324,28 @@ void set_locale(TerminalKind kind, const std::string& dir, std::vector<std::stri
   env.insert(env.end(), {"LANG=ja_JP.UTF-8", "LOCPATH=" + locales});
 }
 
+// screen's hardcopy keeps the low byte of each character's code alone: the
+// game's glyphs, told by it, as UTF-8 again, and any other such byte as '?'.
+std::string from_hardcopy(const std::string& copy) {
+  std::string text;
+  for (const char c : copy) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0x93:
+        text += "\u2593";
+        break;
+      case 0xA4:
+        text += "\u00a4";
+        break;
+      case 0xF8:
+        text += "\u00f8";
+        break;
+      default:
+        text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+  }
+  return text;
+}
+
 // Waits for `path` to exist.
 bool wait_for_file(const std::string& path, Clock::duration timeout) {
   const Clock::time_point give_up = Clock::now() + timeout;
@@ -460,7 +482,7 @@ std::string XTerminal::screen_dump() const {
   const Clock::time_point give_up = Clock::now() + 10s;
   for (;;) {
     const std::string text = read_file(hardcopy);
-    if (!text.empty() && text.back() == '\n') return text;
+    if (!text.empty() && text.back() == '\n') return from_hardcopy(text);
     if (Clock::now() > give_up)
       fail("no hardcopy from screen:\n" + read_file(dir_ + "/remote.log"));
     std::this_thread::sleep_for(50ms);
