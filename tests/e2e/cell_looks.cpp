@@ -18,22 +18,6 @@ using game::kSpeelveld;
 // A pixel this dark is background, not glyph.
 constexpr int kDarkest = 70;
 
-// A pixel's colour by its hue, as any palette draws the game's colours:
-// some are far from the pure ones (foot's light green is #bfebbf, its
-// yellow #f0dfaf; alacritty's light green #b9ca4a leans to yellow, konsole's
-// #1cdc9a to cyan). A grey is white or a white glyph's edge.
-Ink ink_of(Rgb p) {
-  const int r = p.r, g = p.g, b = p.b;
-  const int top = std::max({r, g, b});
-  const int spread = top - std::min({r, g, b});
-  if (top < kDarkest) return Ink::kDark;
-  if (spread < top / 6) return Ink::kWhite;
-  if (g == top && g - r > spread / 10 && g - b > spread / 10) return Ink::kGreen;
-  if (r == top && r - g > spread / 2 && r - b > spread / 2) return Ink::kRed;
-  if (r - b > spread / 2 && g - b > spread / 2) return Ink::kYellow;
-  return Ink::kOther;
-}
-
 int distance(Rgb a, Rgb b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
@@ -61,6 +45,21 @@ bool is_block(const CellLook& l) { return l.ink == Ink::kWhite && l.lit >= kBloc
 bool is_glyph(const CellLook& l, Ink ink) { return l.ink == ink && l.lit >= kGlyph; }
 
 }  // namespace
+
+// Some palettes are far from the pure colours: foot's light green is
+// #bfebbf, its yellow #f0dfaf; alacritty's light green #b9ca4a leans to
+// yellow, konsole's #1cdc9a to cyan.
+Ink ink_of(Rgb p) {
+  const int r = p.r, g = p.g, b = p.b;
+  const int top = std::max({r, g, b});
+  const int spread = top - std::min({r, g, b});
+  if (top < kDarkest) return Ink::kDark;
+  if (spread < top / 6) return Ink::kWhite;
+  if (g == top && g - r > spread / 10 && g - b > spread / 10) return Ink::kGreen;
+  if (r == top && r - g > spread / 2 && r - b > spread / 2) return Ink::kRed;
+  if (r - b > spread / 2 && g - b > spread / 2) return Ink::kYellow;
+  return Ink::kOther;
+}
 
 const char* name_of(Ink ink) {
   switch (ink) {

@@ -22,6 +22,11 @@ enum class Ink { kDark, kWhite, kGreen, kYellow, kRed, kOther };
 
 const char* name_of(Ink ink);
 
+// A pixel's colour by its hue: dark, a grey (white or a white glyph's
+// edge), or one of the game's colours, as far from the pure one as a
+// terminal's palette draws it.
+Ink ink_of(Rgb pixel);
+
 struct CellLook {
   double lit = 0;        // the share of the cell's pixels that are not dark
   Ink ink = Ink::kDark;  // the colour most of those have

@@ -67,13 +67,15 @@ Stroke hold(const char* key) { return {Stroke::How::kHold, key}; }
 constexpr auto kHeld = 1000ms;  // a held key: about 25 repeats at the server's pace
 
 // The codes one row of typing gives: `first`, then `repeated` two or more
-// times when it is not empty, then `last`.
+// times when it is not empty, then `last`. Among the repeats, `late` (when
+// given) may come now and then, but less often than they.
 struct KeyRow {
   const char* what;
   std::vector<Stroke> typed;
   std::vector<int> first;
   std::vector<int> repeated;
   std::vector<int> last;
+  std::vector<int> late = {};
 };
 
 // Every key a player may press, each a tap, and a capital: the codes are
@@ -105,8 +107,10 @@ std::vector<KeyRow> releases(bool reported) {
   if (reported)
     return {{"Shift alone", {tap("Shift_L")}, {16, -16}, {}, {}},
             {"a held arrow", {hold("Up")}, {38}, {38}, {-38}}};
+  // A repeat that reaches the toolkit later than its gap, on a busy
+  // machine, is the key let go and pressed again.
   return {{"Shift alone", {tap("Shift_L")}, {}, {}, {}},
-          {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}}};
+          {"a held arrow", {hold("Up")}, {38, -38}, {38}, {-38}, {-38, 38}}};
 }
 
 // The keypad, in the two terminals whose keypad is known here.
@@ -185,14 +189,23 @@ std::string mismatch(const std::vector<KeyRow>& rows, const std::vector<int>& co
     const std::size_t from = at;
     bool ok = take(codes, at, row.first);
     int repeats = 0;
+    int lates = 0;
     if (ok && !row.repeated.empty()) {
-      while (take(codes, at, row.repeated)) ++repeats;
-      ok = repeats >= 2;
+      for (;;) {
+        if (take(codes, at, row.repeated))
+          ++repeats;
+        else if (!row.late.empty() && take(codes, at, row.late))
+          ++lates;
+        else
+          break;
+      }
+      ok = repeats >= 2 && lates < repeats;
     }
     ok = ok && take(codes, at, row.last);
     if (!ok)
       return std::string(row.what) + ": got" + show(codes, from) + "; wanted" + show(row.first) +
              (row.repeated.empty() ? "" : ", at least twice" + show(row.repeated)) +
+             (row.late.empty() ? "" : ", now and then" + show(row.late)) +
              (row.last.empty() ? "" : ", then" + show(row.last));
   }
   if (at != codes.size()) return "codes after the last row:" + show(codes, at);
