@@ -82,7 +82,11 @@ const char* name_of(Ink ink) {
 std::optional<Grid> locate_board(const WindowImage& image) {
   if (image.pixels.empty()) return std::nullopt;
   std::map<std::array<int, 3>, int> counts;
-  for (const Rgb& p : image.pixels) ++counts[{p.r, p.g, p.b}];
+  for (int y = kEdge; y < image.height - kEdge; ++y)
+    for (int x = kEdge; x < image.width - kEdge; ++x) {
+      const Rgb p = image.at(x, y);
+      ++counts[{p.r, p.g, p.b}];
+    }
   const auto rgb = [](const std::array<int, 3>& c) {
     return Rgb{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
                static_cast<std::uint8_t>(c[2])};
@@ -103,10 +107,27 @@ std::optional<Grid> locate_board(const WindowImage& image) {
       frame = rgb(colour);
     }
   if (most == 0) return std::nullopt;
+  // A first outline from the pixels of that very colour; then, within a
+  // cell of it, from every pixel of a white glyph, for a terminal that
+  // draws the shade with its edges smoothed into other greys.
   int left = image.width, right = -1, top = image.height, bottom = -1;
   for (int y = kEdge; y < image.height - kEdge; ++y)
     for (int x = kEdge; x < image.width - kEdge; ++x)
       if (image.at(x, y) == frame) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  const int reach_x = (right - left) / (kLegende.right + 1 - kLegende.left) + 1;
+  const int reach_y = (bottom - top) / (kSpeelveld.bottom + 1 - kLegende.top) + 1;
+  const int x0 = std::max(kEdge, left - reach_x),
+            x1 = std::min(image.width - kEdge, right + reach_x);
+  const int y0 = std::max(kEdge, top - reach_y),
+            y1 = std::min(image.height - kEdge, bottom + reach_y);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (ink_of(image.at(x, y)) == ink_of(frame)) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
