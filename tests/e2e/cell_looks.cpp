@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -27,11 +28,11 @@ int distance(Rgb a, Rgb b) {
 constexpr int kEdge = 4;
 
 // Thresholds of a cell's lit share: below kBlank it shows nothing (a stray
-// pixel of a neighbour's glyph at most); a block fills much of it, a
-// character less.
+// pixel of a neighbour's glyph at most); a block, the shade or its stand-in
+// '#', fills much of it, a character less.
 constexpr double kBlank = 0.02;
 constexpr double kGlyph = 0.005;
-constexpr double kBlock = 0.3;
+constexpr double kBlock = 0.15;
 
 std::string percent(double share) { return std::to_string(static_cast<int>(share * 100 + 0.5)); }
 
@@ -133,13 +134,18 @@ std::optional<Grid> locate_board(const WindowImage& image) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
-  // From the legend's left edge to its right one, and from its top to the
-  // field's bottom.
+  // A terminal's cells are whole pixels; the outline's middle is the
+  // middle of the legend's width and of the rows from its top to the
+  // field's bottom, whether a frame's glyph fills its cell (the shade) or
+  // not (the one-column stand-in).
   Grid grid;
-  grid.cell_width = (right + 1 - left) / double(kLegende.right + 1 - kLegende.left);
-  grid.cell_height = (bottom + 1 - top) / double(kSpeelveld.bottom + 1 - kLegende.top);
-  grid.left = left - kLegende.left * grid.cell_width;
-  grid.top = top - kLegende.top * grid.cell_height;
+  grid.cell_width = std::round((right + 1 - left) / double(kLegende.right + 1 - kLegende.left));
+  grid.cell_height = std::round((bottom + 1 - top) / double(kSpeelveld.bottom + 1 - kLegende.top));
+  if (grid.cell_width < 1 || grid.cell_height < 1) return std::nullopt;
+  grid.left =
+      (left + right + 1) / 2.0 - (kLegende.left + kLegende.right + 1) / 2.0 * grid.cell_width;
+  grid.top =
+      (top + bottom + 1) / 2.0 - (kLegende.top + kSpeelveld.bottom + 1) / 2.0 * grid.cell_height;
   return grid;
 }
 
@@ -147,8 +153,8 @@ CellLook look_at(const WindowImage& image, const Grid& grid, int col, int row) {
   // The cell's middle: a neighbour's glyph may reach over its edges.
   const int x0 = static_cast<int>(grid.left + (col + 0.15) * grid.cell_width);
   const int x1 = static_cast<int>(grid.left + (col + 0.85) * grid.cell_width);
-  const int y0 = static_cast<int>(grid.top + (row + 0.1) * grid.cell_height);
-  const int y1 = static_cast<int>(grid.top + (row + 0.9) * grid.cell_height);
+  const int y0 = static_cast<int>(grid.top + (row + 0.15) * grid.cell_height);
+  const int y1 = static_cast<int>(grid.top + (row + 0.85) * grid.cell_height);
   std::array<int, 6> counts{};
   int all = 0;
   for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)

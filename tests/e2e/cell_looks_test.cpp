@@ -183,7 +183,7 @@ TEST(CellLooks, AMisalignedBoardIsWrong) {
   ASSERT_FALSE(problems.empty());
   // The mover's own cell is blank now, as a field cell may be; the next one
   // shows it, and every item after it is a column off.
-  EXPECT_EQ(problems[0], "(21, 22) 38% lit, mostly red, wanted blank, an obstacle or a bonus");
+  EXPECT_EQ(problems[0], "(21, 22) 45% lit, mostly red, wanted blank, an obstacle or a bonus");
 }
 
 TEST(CellLooks, TheClosingScreensLinesInTheirColours) {
@@ -199,8 +199,8 @@ TEST(CellLooks, TheClosingScreensLinesInTheirColours) {
   closing.dot(14, 23, Drawn::kRed);     // white text in red
   const std::vector<std::string> problems = text_look_problems(closing.image(), grid, lines);
   ASSERT_EQ(problems.size(), 2u) << first_of(problems);
-  EXPECT_EQ(problems[0], "(16, 20) 38% lit, mostly yellow, wanted blank");
-  EXPECT_EQ(problems[1], "(14, 23) 38% lit, mostly red, wanted 'd' white");
+  EXPECT_EQ(problems[0], "(16, 20) 45% lit, mostly yellow, wanted blank");
+  EXPECT_EQ(problems[1], "(14, 23) 45% lit, mostly red, wanted 'd' white");
 }
 
 }  // namespace

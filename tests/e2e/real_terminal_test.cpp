@@ -541,8 +541,19 @@ std::vector<std::string> pixel_closing_problems(const XTerminal& t, const Grid& 
   WindowImage image;
   wait_for(
       [&] {
+        // Once the game has ended the terminal shows its cursor again, at
+        // the start of a row under the farewell: that cell is left out.
+        const bool ended = t.exit_code().has_value();
         image = t.window_image();
         problems = text_look_problems(image, grid, lines);
+        const auto at_cursor = [](const std::string& p) {
+          for (int row = 24; row < kRows; ++row)
+            if (p.rfind("(0, " + std::to_string(row) + ")", 0) == 0) return true;
+          return false;
+        };
+        if (ended)
+          problems.erase(std::remove_if(problems.begin(), problems.end(), at_cursor),
+                         problems.end());
         return problems.empty();
       },
       10s);
