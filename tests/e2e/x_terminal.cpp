@@ -27,7 +27,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // Runs in the terminal: the program, then its status, then the keys the
-// terminal sends afterwards as raw bytes. Paths and the program come in as
+// terminal sends afterwards as raw bytes. The settings before it are taken
+// once they hold still: VTE sets its terminal's modes (IUTF8) from its own
+// side, a moment after the shell has started. Paths and the program come in as
 // arguments, never as part of the script.
 constexpr const char* kWrapper =
     "dir=$1; shift\n"
@@ -35,6 +37,11 @@ constexpr const char* kWrapper =
     "echo $$ > \"$dir/program.pid\"\n"
     "stty size > \"$dir/size\"\n"
     "stty -g > \"$dir/settings.before\"\n"
+    "for try in 1 2 3 4 5 6 7 8 9 10; do\n"
+    "  sleep 0.2; stty -g > \"$dir/settings.now\"\n"
+    "  cmp -s \"$dir/settings.now\" \"$dir/settings.before\" && break\n"
+    "  mv \"$dir/settings.now\" \"$dir/settings.before\"\n"
+    "done\n"
     "\"$@\"\n"
     "code=$?\n"
     "stty -g > \"$dir/settings.after\"\n"
