@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -182,22 +183,76 @@ TEST_F(KeysProbe, ARepeatedProtocolAnswerPushesTheFlagsOnce) {
   }
 }
 
+// How soon a legacy terminal's key must come again to be taken for a held
+// key's repeat, as the decoder has it (kRepeatGapMs).
+constexpr auto kRepeatGap = 50ms;
+
 TEST_F(KeysProbe, AKeyHeldOnALegacyTerminalIsPressesAndOneRelease) {
+  using Clock = std::chrono::steady_clock;
   PtySession s(KEYS_PROBE_BINARY, 80, 32, {path_});
+  // When each code was first seen in the probe's file: the probe writes it
+  // there before it shows it, so it had read the key by then.
+  std::vector<int> codes;
+  std::vector<Clock::time_point> seen;
+  const auto look = [&] {
+    codes = read_codes(path_);
+    const auto at = Clock::now();
+    while (seen.size() < codes.size()) seen.push_back(at);
+  };
+  s.on_output([&](std::string_view, Clock::time_point) { look(); });
   s.run_for(100ms);
-  // Right held for a second: the terminal sends it 30 times a second.
+  // Right held for a second: the terminal sends it 30 times a second. Each
+  // is written between the two times kept for it.
   constexpr int kRepeats = 30;
-  const auto start = std::chrono::steady_clock::now();
+  std::vector<Clock::time_point> before(kRepeats);
+  const auto start = Clock::now();
   for (int i = 0; i < kRepeats; ++i) {
-    s.run_for(start + i * 1000ms / kRepeats - std::chrono::steady_clock::now());
+    s.run_for(start + i * 1000ms / kRepeats - Clock::now());
+    before[i] = Clock::now();
     s.type(keys::kRight);
   }
-  s.run_for(300ms);
+  // Let go once it stops coming, with no other key to end it.
+  EXPECT_TRUE(s.wait_until([&] {
+    return std::count(codes.begin(), codes.end(), 39) == kRepeats && codes.back() == -39;
+  }));
   s.type(keys::kEscape);
   const ExitStatus status = s.wait_exit(20s);
   EXPECT_TRUE(status.exited_with(0)) << status;
-  EXPECT_EQ(read_codes(path_), std::vector<int>(kRepeats, 39) + std::vector<int>{-39} + tap(27))
-      << "one press for each time the key came, one release when it stopped";
+  look();
+
+  // One press for each time the key came, and a release when it stopped.
+  // The probe takes the same key again within the repeat gap of when it
+  // read the last one for a repeat; on a busy machine a write or a read
+  // may come late, and a gap that long rightly ends the key. So a release
+  // between two presses is right only where the next press can have been
+  // read that long after the one before it was written.
+  std::vector<std::size_t> press_at;        // each press's place among the codes
+  std::vector<std::size_t> released_after;  // how many presses each release came after
+  std::size_t at = 0;
+  for (; at < codes.size() && std::abs(codes[at]) == 39; ++at) {
+    if (codes[at] == 39) {
+      press_at.push_back(at);
+    } else {
+      EXPECT_TRUE(released_after.empty() || released_after.back() < press_at.size())
+          << "let go twice";
+      released_after.push_back(press_at.size());
+    }
+  }
+  EXPECT_EQ(press_at.size(), std::size_t{kRepeats});
+  EXPECT_EQ(std::vector<int>(codes.begin() + static_cast<std::ptrdiff_t>(at), codes.end()),
+            tap(27));
+  ASSERT_FALSE(released_after.empty()) << "the key was never let go";
+  EXPECT_EQ(released_after.back(), press_at.size()) << "let go once it stopped coming";
+  released_after.pop_back();
+  for (const std::size_t k : released_after) {
+    ASSERT_GT(k, 0u);
+    ASSERT_LT(k, press_at.size());
+    const auto most =
+        std::chrono::duration_cast<std::chrono::milliseconds>(seen[press_at[k]] - before[k - 1]);
+    EXPECT_GE(most.count(), kRepeatGap.count())
+        << "let go after press " << k << " of " << kRepeats << ", the next read at most "
+        << most.count() << " ms after the last was written";
+  }
 }
 
 TEST_F(KeysProbe, SignalKeysUnderTheProtocolEndTheProbeAndAreNoKeys) {
