@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
-  BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SPEELVELD, TILDE, boardProblems, closingShown,
+  BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SCHILD, SCHILDPAD, SPEELVELD, TILDE, boardProblems, closingShown,
   dump, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, text, waitFor, waitForPlay,
 } from './browser.mjs';
 
@@ -137,6 +137,62 @@ async function standsStill(page, kleur) {
   return null;
 }
 
+// In the page, after each frame the game draws: the cells each mover has
+// stood on, in order (window.moverTrails, by colour), so that every step is
+// counted however late the test comes to look.
+async function trackMovers(page, kleuren) {
+  await page.evaluate(
+    ([kleuren, field, glyphs]) => {
+      const find = (kleur) => {
+        for (let row = field.top + 1; row < field.bottom; ++row)
+          for (let col = field.left + 1; col < field.right; ++col) {
+            const c = window.pageScreen.cell(col, row);
+            if (glyphs.includes(c.char) && c.fg === kleur) return { col, row };
+          }
+        return null;
+      };
+      const trails = Object.fromEntries(kleuren.map((k) => [k, [find(k)]]));
+      const draw = window.Module.pageDraw;
+      window.Module.pageDraw = (bytes) => {
+        draw(bytes);
+        for (const k of kleuren) {
+          const trail = trails[k];
+          const at = find(k);
+          const last = trail[trail.length - 1];
+          if (at?.col !== last?.col || at?.row !== last?.row) trail.push(at);
+        }
+      };
+      window.moverTrails = trails;
+    },
+    [kleuren, SPEELVELD, [SCHILDPAD, SCHILD]]
+  );
+}
+
+// Where a trail of cells does not go one cell at a time, or turns other
+// than back from the block in its way.
+function stepProblems(trail, screen) {
+  const problems = [];
+  for (let i = 1; i < trail.length; ++i) {
+    const [a, b] = [trail[i - 1], trail[i]];
+    const step = a && b && { col: b.col - a.col, row: b.row - a.row };
+    if (!step || Math.abs(step.col) + Math.abs(step.row) !== 1) {
+      problems.push(`${i}: ${JSON.stringify(a)} to ${JSON.stringify(b)}`);
+      continue;
+    }
+    if (i < 2) continue;
+    const before = { col: a.col - trail[i - 2].col, row: a.row - trail[i - 2].row };
+    if (step.col === before.col && step.row === before.row) continue;
+    const ahead = screen[a.row + before.row][a.col + before.col];
+    if (step.col !== -before.col || step.row !== -before.row || ahead.ch !== BLOK)
+      problems.push(`${i}: turned at ${JSON.stringify(a)}, ${ahead.ch} ahead`);
+  }
+  return problems;
+}
+
+async function trail(page, kleur) {
+  return page.evaluate((kleur) => window.moverTrails[kleur], kleur);
+}
+
 test('the arrows and space steer the yellow mover, E F C S and 3 the red one', async () => {
   const { page, problems } = await openPage(browser, server.url);
   assert.ok(await waitForPlay(page));
@@ -145,24 +201,27 @@ test('the arrows and space steer the yellow mover, E F C S and 3 the red one', a
     { kleur: LICHTROOD, key: (o) => o.letter, stop: '3' },
   ];
   for (const m of movers) {
-    let screen = await readScreen(page);
+    const screen = await readScreen(page);
     const start = mover(screen, m.kleur);
     assert.ok(start, dump(screen));
     const o = freeDirection(screen, start);
+    await trackMovers(page, [m.kleur]);
+    assert.deepEqual(await trail(page, m.kleur), [start], 'it stood still before the key');
     await page.keyboard.down(m.key(o));
     await page.keyboard.up(m.key(o));
-    screen = await walks(page, m.kleur, start);
-    assert.ok(screen, `it did not walk on ${m.key(o)}\n${dump(await readScreen(page))}`);
-    // It went the key's way (a pass or two may have gone by unseen).
-    const went = mover(screen, m.kleur);
-    const steps = o.d.col !== 0 ? (went.col - start.col) / o.d.col : (went.row - start.row) / o.d.row;
-    assert.ok(Number.isInteger(steps) && steps >= 1 && steps <= 3, `${m.key(o)}: from ${JSON.stringify(start)} to ${JSON.stringify(went)}`);
-    assert.deepEqual(went, { col: start.col + steps * o.d.col, row: start.row + steps * o.d.row }, dump(screen));
-
+    assert.ok(await walks(page, m.kleur, start), `it did not walk on ${m.key(o)}\n${dump(await readScreen(page))}`);
     await page.keyboard.down(m.stop);
     await page.keyboard.up(m.stop);
     const stopped = await standsStill(page, m.kleur);
     assert.ok(stopped, `it did not stand still on ${m.stop}`);
+    // Frame by frame: the key's way first, one cell at a time, turned back
+    // only by an obstacle or the frame in its way, to where it stopped.
+    const went = await trail(page, m.kleur);
+    const end = await readScreen(page);
+    assert.ok(went.length >= 2, `${m.key(o)}: ${JSON.stringify(went)}`);
+    assert.deepEqual(went[1], { col: start.col + o.d.col, row: start.row + o.d.row }, `${m.key(o)}: ${JSON.stringify(went)}`);
+    assert.deepEqual(stepProblems(went, end), [], `${m.key(o)}: ${JSON.stringify(went)}\n${dump(end)}`);
+    assert.deepEqual(went[went.length - 1], stopped);
   }
   assert.deepEqual(problems, []);
   await page.close();
