@@ -269,12 +269,31 @@ export async function waitForCell(page, col, row, ch, fg, timeoutMs = 10000) {
 }
 
 // Both movers stand at their start cells after their blinks: play begins.
-export async function waitForPlay(page) {
-  const red = STARTS[1];
-  if (!(await waitForCell(page, red.col, red.row, SCHILD, red.kleur))) return null;
-  return waitFor(page, (s) =>
-    STARTS.every((st) => s[st.row][st.col].ch === SCHILDPAD && s[st.row][st.col].fg === st.kleur)
-  );
+// The red mover blinks last, five times 200 ms, half of each as itself;
+// once it has stood as itself for longer than that half, its blink is over.
+// Looked for in the page, and without waiting to see the blink itself,
+// which a page loaded late on a busy machine may have shown already.
+export async function waitForPlay(page, timeoutMs = 20000) {
+  const standing = await page
+    .waitForFunction(
+      ([starts, schildpad]) => {
+        const now = performance.now();
+        const all = starts.every((st) => {
+          const c = window.pageScreen?.cell(st.col, st.row);
+          return c && c.char === schildpad && c.fg === st.kleur;
+        });
+        if (!all) window.standingSince = undefined;
+        else if (window.standingSince === undefined) window.standingSince = now;
+        return all && now - window.standingSince >= 300;
+      },
+      [STARTS, SCHILDPAD],
+      { polling: 5, timeout: timeoutMs }
+    )
+    .then(
+      () => true,
+      () => false
+    );
+  return standing ? readScreen(page) : null;
 }
 
 export function closingShown(screen) {
