@@ -31,6 +31,8 @@ struct Late {
   const char* left;    // what the shell gets
 };
 
+void PrintTo(const Late& c, std::ostream* os) { *os << c.name; }
+
 class LateAnswer : public ::testing::TestWithParam<Late> {};
 
 TEST_P(LateAnswer, IsSwallowedAndKeysTypedAheadAreLeftForTheShell) {

@@ -129,6 +129,8 @@ struct Ending {
   int signal;  // sent from outside; 0: Ctrl+C typed
 };
 
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.what; }
+
 class Flood : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Flood, RandomInputForAMinuteKeepsTheMemoryBoundedAndTheGameEnds) {
@@ -172,6 +174,8 @@ struct Size {
   int cols;
   int rows;
 };
+
+void PrintTo(const Size& s, std::ostream* os) { *os << s.cols << " x " << s.rows; }
 
 class HugeWindow : public ::testing::TestWithParam<Size> {};
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct TerminalTraits {
 
 const TerminalTraits& traits(TerminalKind kind);
 inline const char* name_of(TerminalKind kind) { return traits(kind).name; }
+// For the tests' listing and their failures, which would show a byte dump.
+inline void PrintTo(TerminalKind kind, std::ostream* os) { *os << name_of(kind); }
 
 class XTerminal {
  public:

@@ -32,6 +32,8 @@ struct Case {
   std::size_t after;  // events in the queue after
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class Admit : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Admit, KeepsTheQueueWithinItsLimit) {

@@ -84,6 +84,8 @@ const CodeCase kCodes[] = {
     {"Numpad10", 0, 0, false},
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << '"' << c.code << "\" " << c.key_code; }
+
 class DomKeyCodes : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(DomKeyCodes, AreTheWindowsKey) {
