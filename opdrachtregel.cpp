@@ -24,7 +24,8 @@ constexpr const char* kHulp =
     "                   3 zet het stil\n"
     "  Escape           stopt het spel en toont beide scores\n"
     "\n"
-    "Het venster moet minstens 66 kolommen breed en 31 rijen hoog zijn.\n"
+    "Het venster moet minstens " VERSIE4_MIN_KOLOMMEN " kolommen breed en " VERSIE4_MIN_RIJEN
+    " rijen hoog zijn.\n"
     "\n"
     "Opties:\n"
     "  -h, --help       toont deze tekst\n"

@@ -70,6 +70,7 @@ add_custom_command(OUTPUT packaging/README
                            -DOUTPUT=${PROJECT_BINARY_DIR}/packaging/README
                            -DPROJECT_VERSION=${PROJECT_VERSION}
                            -DVERSIE4_RELEASES=${VERSIE4_RELEASES}
+                           -DVERSIE4_MIN_COLS=${VERSIE4_MIN_COLS} -DVERSIE4_MIN_ROWS=${VERSIE4_MIN_ROWS}
                            -P ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake
                    DEPENDS versie4_oef4 ${PROJECT_SOURCE_DIR}/packaging/README.in
                            ${PROJECT_SOURCE_DIR}/cmake/requirements.cmake VERBATIM)
