@@ -56,9 +56,9 @@ constexpr int kHangupStatus = 128 + SIGHUP;
 // too small for the board. The row is erased first, so that nothing is left
 // of what it showed before; all of it between a save and a restore of the
 // terminal's cursor and colours, so that it changes nothing the renderer
-// knows of the terminal.
-constexpr std::string_view kTooSmall = "Venster te klein: vergroot tot 66 x 31";
-static_assert(kMinWidth == 66 && kMinHeight == 31, "the size the notice asks for");
+// knows of the terminal. Its text is the program's, one that lasts as long
+// as the program.
+std::string_view too_small_notice;
 
 // The bytes that put the terminal's cursor where the shell carries on.
 struct ShellCursor {
@@ -140,7 +140,7 @@ void append_notice(const Attachment& a, std::string& out) {
   // The last column is left alone: terminals differ on where the cursor is
   // after it was written.
   const std::size_t room = static_cast<std::size_t>(a.cols > 1 ? a.cols - 1 : a.cols);
-  const std::string_view text = kTooSmall.substr(0, room);
+  const std::string_view text = too_small_notice.substr(0, room);
   out += codes::kSaveCursor;
   codes::append_position(out, 0, a.rows - 1);
   out += codes::kResetColours;
@@ -410,6 +410,8 @@ void hang_up() {
 void input_over(void*) { hang_up(); }
 
 }  // namespace
+
+void set_too_small_notice(std::string_view text) { too_small_notice = text; }
 
 void attach(int in_fd, int out_fd) {
   if (attachment) finish();

@@ -24,7 +24,14 @@
 // than the board shows what fits above a notice on its last row.
 #pragma once
 
+#include <string_view>
+
 namespace emu::terminal {
+
+// The notice on the last row of a window too small for the board, in the
+// program's words, text that lasts as long as the program; the row is blank,
+// in reverse video, until one is given.
+void set_too_small_notice(std::string_view text);
 
 // Sizes the console to the window (never below the game's minimum), puts a
 // terminal input in raw mode (in the background: once in the foreground)

@@ -4,7 +4,8 @@
 // gives it back too; see terminal.h). A program that ends without using the
 // console, as the game does when it only answers its command line, leaves
 // the terminal as it was. A last screen that could not be written is an
-// error: one line on standard error, and a status that says so.
+// error: one line on standard error, and a status that says so, both in
+// the program's words (see startup_texts.h).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,23 +13,24 @@
 
 #include "emu/console.h"
 #include "fd_output.h"
+#include "startup_texts.h"
 #include "terminal.h"
 
 namespace {
 
-constexpr int kWriteFailedStatus = 1;
-
 void finish_at_exit() {
   const int error = emu::terminal::finish();
   if (error == 0) return;
-  const std::string line = std::string("versie4_oef4: het laatste scherm is niet geschreven: ") +
-                           emu::terminal::failure_reason(error) + "\n";
+  const emu::terminal::StartupTexts& texts = emu::terminal::kStartupTexts;
+  const std::string line =
+      std::string(texts.write_failed) + emu::terminal::failure_reason(error) + "\n";
   emu::write_all(2, line);
   // Still within exit: the status has to be set here.
-  _exit(kWriteFailedStatus);
+  _exit(texts.write_failed_status);
 }
 
 void attach_to_terminal() {
+  emu::terminal::set_too_small_notice(emu::terminal::kStartupTexts.too_small);
   emu::terminal::attach(0, 1);
   std::atexit(finish_at_exit);
 }

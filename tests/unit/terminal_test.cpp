@@ -34,9 +34,15 @@ using pty::drain;
 using pty::mode_changes;
 using Pty = pty::Pair;
 
+// The game's notice, as the game gives it.
+constexpr const char* kTooSmall = "Venster te klein: vergroot tot 66 x 31";
+
 // Gives the terminal back even when a test fails half-way.
 struct Attached {
-  Attached(int in, int out) { emu::terminal::attach(in, out); }
+  Attached(int in, int out) {
+    emu::terminal::set_too_small_notice(kTooSmall);
+    emu::terminal::attach(in, out);
+  }
   // On a terminal that answers the width probe as one that draws every
   // glyph one column wide.
   explicit Attached(const Pty& pty) : Attached(pty.slave, pty.slave) {
