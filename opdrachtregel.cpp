@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foutregel.h"
+
 namespace {
 
-constexpr int kFoutStatus = 1;
 constexpr int kGebruiksfout = 2;
 
 // Plain ASCII: the same bytes read right in a UTF-8 terminal and in a
@@ -71,8 +72,8 @@ Antwoord beantwoord(const std::vector<std::string>& argumenten) {
     if (argument != "-h" && argument != "--help" && argument != "--version") {
       Antwoord fout;
       fout.status = kGebruiksfout;
-      fout.fout =
-          "versie4_oef4: onbekend argument '" + leesbaar(argument) + "'; zie versie4_oef4 --help\n";
+      fout.fout = VERSIE4_FOUTREGEL "onbekend argument '" + leesbaar(argument) +
+                  "'; zie versie4_oef4 --help\n";
       return fout;
     }
     if (!gekozen) gekozen = &argument;
@@ -90,9 +91,9 @@ int opdrachtregel(int argc, char* argv[]) {
   errno = 0;
   if (!schrijf(stdout, antwoord.uitvoer)) {
     const int fout = errno;
-    schrijf(stderr, std::string("versie4_oef4: de uitvoer is niet geschreven: ") +
+    schrijf(stderr, std::string(VERSIE4_FOUTREGEL "de uitvoer is niet geschreven: ") +
                         (fout ? std::strerror(fout) : "schrijffout") + "\n");
-    return kFoutStatus;
+    return kSchrijffoutStatus;
   }
   schrijf(stderr, antwoord.fout);
   return antwoord.status;
