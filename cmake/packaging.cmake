@@ -85,6 +85,16 @@ file(STRINGS ${manual} manual_header REGEX "^\\.TH ")
 if(NOT manual_header MATCHES "\"${PROJECT_NAME} ${PROJECT_VERSION}\"")
   message(FATAL_ERROR "doc/versie4_oef4.6 is not the page of version ${PROJECT_VERSION}: ${manual_header}")
 endif()
+# It is read in the source tree as well, so it is written out, not made
+# from a template: the board's smallest window it names is the console's.
+file(READ ${manual} manual_text)
+foreach(size "at least ${VERSIE4_MIN_COLS} columns by ${VERSIE4_MIN_ROWS} rows"
+             "vergroot tot ${VERSIE4_MIN_COLS} x ${VERSIE4_MIN_ROWS}")
+  string(FIND "${manual_text}" "${size}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "doc/versie4_oef4.6 does not say \"${size}\", the board's smallest window")
+  endif()
+endforeach()
 if(VERSIE4_GZIP)
   add_custom_command(OUTPUT versie4_oef4.6.gz
                      COMMAND ${VERSIE4_GZIP} -9nc ${manual} > versie4_oef4.6.gz
