@@ -34,14 +34,22 @@ TEST_P(WideTerminal, TheBoardIsAlignedCellByCellAndTheGameEndsAsEverywhere) {
   EXPECT_TRUE(problems.empty()) << problems.size() << " things wrong, the first:\n"
                                 << first_of(problems) << s.screen().dump();
   ASSERT_TRUE(wait_for_play(s, *w.shown)) << s.screen().dump();
-  // Steered, the yellow mover moves as a stand-in too, along its row.
+  // Steered, the yellow mover moves as a stand-in too: along its row, or
+  // down its column where the board put an obstacle to its right (it
+  // starts in the field's top left corner).
   const std::optional<Place> before = find_mover(s.screen(), kGeel, *w.shown);
   ASSERT_TRUE(before);
-  s.type(keys::kRight);
-  ASSERT_TRUE(s.wait_until([&] {
-    const std::optional<Place> now = find_mover(s.screen(), kGeel, *w.shown);
-    return now && now->col > before->col;
-  })) << s.screen().dump();
+  const auto free = [&](int col, int row) {
+    return s.screen().cell(col, row).text != w.shown->blok;
+  };
+  const bool right = free(before->col + 1, before->row);
+  if (right || free(before->col, before->row + 1)) {
+    s.type(right ? keys::kRight : keys::kDown);
+    ASSERT_TRUE(s.wait_until([&] {
+      const std::optional<Place> now = find_mover(s.screen(), kGeel, *w.shown);
+      return now && (right ? now->col > before->col : now->row > before->row);
+    })) << s.screen().dump();
+  }
 
   s.type(keys::kEscape);
   ASSERT_TRUE(s.wait_until([&] { return closing_shown(s.screen()); })) << s.screen().dump();
