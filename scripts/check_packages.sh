@@ -13,6 +13,7 @@
 #   closing screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lintian_clean.sh
 
 packages=build/package
 wineprefix=${WINEPREFIX_FOR_TESTS:-build/windows/wineprefix}
@@ -149,16 +150,7 @@ grep -qF "${releases%/}" "$readme" || { echo "the README does not name $releases
 echo "releases: $releases, as debian/watch has it"
 
 step "lintian"
-# Every tag shown, the informational (I:) and pedantic (P:) ones too, and
-# none allowed: an override that is no longer needed is an I: tag itself.
-report=$(lintian -I --pedantic --info "$deb" 2>&1) ||
-  { echo "$report" >&2; echo "lintian failed" >&2; exit 1; }
-report=$(grep -v 'running with root privileges' <<<"$report" || true)
-if [[ -n $report ]]; then
-  echo "$report" >&2
-  echo "lintian has remarks" >&2
-  exit 1
-fi
+lintian_clean "$deb"
 echo "lintian -I --pedantic: no errors, warnings, notes, informational or pedantic tags"
 
 step "$tgz"

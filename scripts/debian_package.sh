@@ -10,6 +10,7 @@
 #   scripts/debian_package.sh [FOLDER]    # default build/debian
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lintian_clean.sh
 
 folder=${1:-build/debian}
 rm -rf "$folder"
@@ -33,14 +34,7 @@ deb=$folder/versie4-oef4_${version}_$arch.deb
 [[ -f $changes && -f $deb ]] || { echo "dpkg-buildpackage made no $changes and $deb" >&2; exit 1; }
 
 echo "== lintian -I --pedantic $(basename "$changes")"
-report=$(lintian -I --pedantic --info "$changes" 2>&1) ||
-  { echo "$report" >&2; echo "lintian failed" >&2; exit 1; }
-report=$(grep -v 'running with root privileges' <<<"$report" || true)
-if [[ -n $report ]]; then
-  echo "$report" >&2
-  echo "lintian has remarks" >&2
-  exit 1
-fi
+lintian_clean "$changes"
 echo "no errors, warnings, notes, informational or pedantic tags"
 mkdir -p build/package
 cp "$deb" build/package/
