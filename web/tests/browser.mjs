@@ -1,6 +1,7 @@
 // What the page's tests and figures share: Debian's Chromium driven by
 // Playwright, a plain static server for a site folder, and the console read
 // back from the page's own grid cell by cell.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -306,4 +307,13 @@ export async function exitStatus(page, timeoutMs = 10000) {
     timeout: timeoutMs,
   });
   return Number(await page.evaluate(() => document.body.dataset.exitStatus));
+}
+
+// Escape pressed and let go: the closing screen comes, and the page reports
+// status 0.
+export async function escapeEndsTheGame(page) {
+  await page.keyboard.down('Escape');
+  await page.keyboard.up('Escape');
+  assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
+  assert.equal(await exitStatus(page), 0);
 }

@@ -9,7 +9,8 @@ import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
   BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SCHILD, SCHILDPAD, SPEELVELD, TILDE, boardProblems, closingShown,
-  dump, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, text, waitFor, waitForPlay,
+  dump, escapeEndsTheGame, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, text, waitFor,
+  waitForPlay,
 } from './browser.mjs';
 
 const site = process.env.VERSIE4_SITE;
@@ -396,10 +397,7 @@ test('a flood of key events: the queue stays at its bound, the game plays on, Es
     }, 20000);
   const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
   assert.ok(waiting <= LIMIT + 1 && waiting > LIMIT / 2, `${waiting} events wait`);
-  await page.keyboard.down('Escape');
-  await page.keyboard.up('Escape');
-  assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
-  assert.equal(await exitStatus(page), 0);
+  await escapeEndsTheGame(page);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -452,10 +450,7 @@ test('served, the page installs, plays offline once visited, and takes a new sit
     await context.setOffline(true);
     await page.reload();
     assert.ok(await waitForPlay(page), dump(await readScreen(page)));
-    await page.keyboard.down('Escape');
-    await page.keyboard.up('Escape');
-    assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
-    assert.equal(await exitStatus(page), 0);
+    await escapeEndsTheGame(page);
 
     assert.deepEqual(problems, []);
   } finally {

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { closingShown, dump, exitStatus, launch, openPage, readScreen, waitFor, waitForPlay } from './browser.mjs';
+import { dump, escapeEndsTheGame, launch, openPage, readScreen, waitForPlay } from './browser.mjs';
 
 const zip = process.env.VERSIE4_ZIP;
 let browser;
@@ -44,10 +44,7 @@ test('opened from disk, the page plays to the closing screen', async () => {
   await page.keyboard.down('ArrowDown');
   await page.keyboard.up('ArrowDown');
   await page.waitForTimeout(500);
-  await page.keyboard.down('Escape');
-  await page.keyboard.up('Escape');
-  assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
-  assert.equal(await exitStatus(page), 0);
+  await escapeEndsTheGame(page);
   assert.deepEqual(problems, []);
   await page.close();
 });
