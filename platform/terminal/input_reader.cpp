@@ -90,7 +90,9 @@ bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std
                   });
     dropped_.clear();
   }
-  partial_.store(decoder_.partial());
+  const int next = 1 - at_rest_shown_.load();
+  at_rest_[next] = decoder_.parser();
+  at_rest_shown_.store(next);
   // As the terminal driver would for these keys, to the whole foreground
   // process group.
   if (const int sig = signal_for(decoder_.take_request())) kill(0, sig);
@@ -102,26 +104,13 @@ void InputReader::swallow_answers(int patience_ms) const {
   bool attributes = keyboard_.attributes_due();
   bool confirmation = keyboard_.confirmation_due();
   if (!attributes && !confirmation) return;
-  // Where an answer stands: outside one, after its ESC, or inside its
-  // CSI ? ... (the decoder may hold its start already).
-  enum { Outside, Esc, Inside } where = Outside;
-  switch (partial_.load()) {
-    case KeyDecoder::Partial::Escape:
-      where = Esc;
-      break;
-    case KeyDecoder::Partial::Sequence:
-      where = Inside;
-      break;
-    case KeyDecoder::Partial::None:
-      break;
-  }
+  // No time passes for the parser here (its clock is the console's): what
+  // it holds when the patience is over is dropped.
+  InputParser parser = at_rest_[at_rest_shown_.load()];
   // Keys typed ahead, put back once the answers are read: put back at once
   // they would be read again here.
   char ahead[64];
   std::size_t kept = 0;
-  const auto keep = [&](char c) {
-    if (kept < sizeof ahead) ahead[kept++] = c;
-  };
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (attributes || confirmation) {
@@ -133,24 +122,24 @@ void InputReader::swallow_answers(int patience_ms) const {
     if (poll(&p, 1, static_cast<int>(patience_ms - spent)) <= 0) continue;
     char c = 0;
     if (read(fd_, &c, 1) != 1) break;
-    if (where == Inside && ((c >= '0' && c <= '9') || c == ';' || c == '?')) continue;
-    if (where == Inside && c == 'c') {
-      attributes = false;
-    } else if (where == Inside && c == 'u') {
-      if (!attributes) confirmation = false;
-    } else if (where == Inside && c == 'R') {
+    for (const Token& token : parser.feed(static_cast<unsigned char>(c), 0)) {
+      const std::optional<KeyboardAnswer> answer = answer_in(token);
+      if (!answer) {
+        // A key's bytes go back whole, or not at all.
+        char bytes[Token::kLongest];
+        const std::size_t n = token.spell(bytes);
+        if (kept + n > sizeof ahead) continue;
+        std::copy(bytes, bytes + n, ahead + kept);
+        kept += n;
+      } else if (answer->kind == KeyboardAnswer::Kind::Attributes) {
+        attributes = false;
+      } else if (answer->kind == KeyboardAnswer::Kind::Flags && !attributes) {
+        // The flags after our push; the first ones come before the
+        // attributes.
+        confirmation = false;
+      }
       // Where the cursor is, answered before the attributes: no key.
-    } else if (c == '\033') {
-      where = Esc;
-      continue;
-    } else if (where == Esc && c == '[') {
-      where = Inside;
-      continue;
-    } else {
-      if (where == Esc) keep('\033');
-      keep(c);
     }
-    where = Outside;
   }
   for (std::size_t i = 0; i < kept; ++i) ioctl(fd_, TIOCSTI, &ahead[i]);
 }

@@ -55,9 +55,11 @@ class InputReader {
   // Waits up to `patience_ms` for the answers to our queries still due and
   // reads them, a byte at a time, so that they do not reach whoever reads
   // the terminal next; stops at the last one's end, leaving what follows.
-  // Bytes read meanwhile that are no answer are keys typed ahead: put back
-  // into the terminal's input where the system allows it. Allocates
-  // nothing, so a signal handler may call it.
+  // The bytes are read with the parser the keys are, from where the last
+  // pump left it, so that an answer whose start that pump read is still
+  // known. What comes meanwhile that is no answer are keys typed ahead:
+  // each put back whole into the terminal's input, where the system allows
+  // it. Allocates nothing, so a signal handler may call it.
   void swallow_answers(int patience_ms) const;
 
  private:
@@ -77,9 +79,11 @@ class InputReader {
   WidthProbe width_;
   bool heard_any_ = false;
   std::atomic<bool> overdue_{false};
-  // How much of a sequence the decoder holds, for swallow_answers, which a
-  // signal handler may call mid-pump.
-  std::atomic<KeyDecoder::Partial> partial_{KeyDecoder::Partial::None};
+  // Where the last pump left the parser, for swallow_answers, which a
+  // signal handler may call mid-pump: two copies, so that a handler never
+  // reads the one being written.
+  InputParser at_rest_[2];
+  std::atomic<int> at_rest_shown_{0};
 };
 
 }  // namespace emu

@@ -1,12 +1,13 @@
 // Turns the bytes a terminal sends for the keyboard into console key events
 // (INPUT_RECORD), with Windows virtual-key codes, presses and releases.
 //
-// The decoder is a pure state machine: what it delivers depends only on its
-// state, the bytes and the times they were read, never on how the bytes were
-// split over reads. A lone ESC is the Escape key once kEscapeWaitMs passed
-// since it arrived with nothing after it. ESC and a key's byte are Alt with
-// that key only when they come in one burst (kBurstMs); ESC [ and ESC O
-// begin a sequence whenever they come.
+// The decoder is pure: what it delivers depends only on its state, the bytes
+// and the times they were read, never on how the bytes were split over
+// reads. An InputParser (input_parser.h) splits the bytes into tokens; the
+// decoder gives the tokens their meaning as keys. A lone ESC is the Escape
+// key once kEscapeWaitMs passed since it arrived with nothing after it. ESC
+// and a key's byte are Alt with that key only when they come in one burst
+// (kBurstMs); ESC [ and ESC O begin a sequence whenever they come.
 //
 // Two kinds of input are understood:
 //  - the legacy xterm/VT keys: a terminal reports only that a key was
@@ -30,18 +31,12 @@
 #include <string_view>
 
 #include "emu/api.h"
+#include "input_parser.h"
 #include "key_map.h"
-#include "keyboard_protocol.h"
+#include "terminal_answers.h"
 
 namespace emu {
 
-// How long an ESC may wait for the rest of its sequence, and a string from
-// the terminal for its next byte.
-constexpr std::int32_t kEscapeWaitMs = 50;
-// How soon after an ESC a key's byte must come for the two to be one key
-// with Alt: a terminal writes them together, a person typing Escape and
-// then a key cannot be that quick.
-constexpr std::int32_t kBurstMs = 2;
 // How soon the same key must come again to be the terminal repeating a
 // held key. Keyboards repeat a held key 25 to 33 times a second by default
 // (30 to 40 ms apart); a person tapping one key again and again manages
@@ -49,9 +44,6 @@ constexpr std::int32_t kBurstMs = 2;
 // the repeat delay (a quarter to two thirds of a second), so a held key
 // starts as a tap: press, release, and then the repeats.
 constexpr std::int32_t kRepeatGapMs = 50;
-// The longest sequence kept; longer ones are dropped whole. Strings are
-// never kept, whatever their length.
-constexpr std::size_t kMaxSequence = 64;
 
 // The keys that ask for a signal, by the byte each sends, as the terminal's
 // settings name them (VINTR, VQUIT, VSUSP); 0 for none.
@@ -72,10 +64,12 @@ class KeyDecoder {
             Heard&& heard) {
     advance(now_ms, out);
     for (const char c : bytes) {
-      byte(static_cast<unsigned char>(c), now_ms, out);
-      if (answered_) {
-        answered_ = false;
-        heard(static_cast<const KeyboardAnswer&>(answer_));
+      for (const Token& token : parser_.feed(static_cast<unsigned char>(c), now_ms)) {
+        if (const std::optional<KeyboardAnswer> answer = answer_in(token)) {
+          heard(static_cast<const KeyboardAnswer&>(*answer));
+        } else {
+          take(token, out);
+        }
       }
     }
   }
@@ -95,15 +89,10 @@ class KeyDecoder {
   bool reports_releases() const { return kitty_; }
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.
-  std::size_t pending() const { return state_ == State::Csi || state_ == State::Ss3 ? length_ : 0; }
-  // How far into a sequence from the terminal the bytes so far have gone:
-  // none, its ESC alone, or past its ESC [ or ESC O.
-  enum class Partial { None, Escape, Sequence };
-  Partial partial() const {
-    if (state_ == State::Escape) return Partial::Escape;
-    if (state_ == State::Csi || state_ == State::Ss3) return Partial::Sequence;
-    return Partial::None;
-  }
+  std::size_t pending() const { return parser_.held(); }
+  // Where the bytes so far have left the parser: a copy carries on from
+  // there.
+  const InputParser& parser() const { return parser_; }
 
   // What the user asked of the program with the interrupt, suspend or quit
   // key while the terminal driver does not see them: under the protocol,
@@ -119,19 +108,6 @@ class KeyDecoder {
   Request take_request();
 
  private:
-  enum class State {
-    Ground,
-    Escape,
-    Csi,
-    Ss3,
-    Discard,
-    LinuxFunction,
-    Utf8,
-    Mouse,         // the three bytes after CSI M
-    String,        // the body of an OSC, DCS, APC, PM or SOS string
-    StringEscape,  // an ESC in a string: ST if a backslash follows
-  };
-
   // A legacy key that was pressed and has not been let go: it may still be
   // repeated.
   struct Held {
@@ -140,16 +116,12 @@ class KeyDecoder {
     unsigned mods = 0;
     std::int32_t at = 0;  // when it last came
   };
-  void byte(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void ground(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void escape(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void sequence(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void in_string(unsigned char b, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
-  void expire(std::deque<INPUT_RECORD>& out);
-  // ESC and the byte after it, with nothing more: Alt with the byte's key
-  // when they came in one burst, else Escape and then that key.
-  void escape_then_byte(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
-  void dispatch(char final_byte, bool ss3, std::int32_t now_ms, std::deque<INPUT_RECORD>& out);
+  // The keys of a token that is no answer.
+  void take(const Token& token, std::deque<INPUT_RECORD>& out);
+  // A byte typed on its own: its key, or the signal it asks for.
+  void typed(unsigned char b, std::int32_t at, std::deque<INPUT_RECORD>& out);
+  // The key of a CSI or SS3 sequence, if it is one.
+  void sequence(const Token& token, std::deque<INPUT_RECORD>& out);
   // The request a key's byte makes, if any.
   Request request_for(unsigned char sent) const;
   // A key from the legacy forms: a press, with modifiers around.
@@ -159,25 +131,12 @@ class KeyDecoder {
   // A key event the terminal reported itself: 1 press, 2 repeat, 3 release.
   void report(const Key& key, unsigned mods, unsigned event, std::deque<INPUT_RECORD>& out);
 
+  InputParser parser_;
   bool kitty_ = false;
   Request request_ = Request::None;
   SignalKeys signal_keys_;
   bool legacy_signals_ = false;
   Held held_;
-  // The answer the last byte completed, not yet handed over.
-  bool answered_ = false;
-  KeyboardAnswer answer_;
-
-  State state_ = State::Ground;
-  std::int32_t escape_at_ = 0;     // when the ESC of the pending sequence came
-  std::int32_t since_ = 0;         // what the wait of the pending state counts from
-  unsigned char introducer_ = 0;   // the byte after that ESC
-  bool introducer_burst_ = false;  // and whether it came in the ESC's burst
-  bool osc_ = false;               // the string is an OSC, which BEL ends as well
-  bool string_empty_ = true;       // nothing after the string's introducer yet
-  int left_ = 0;                   // bytes still to come of a character or mouse report
-  char sequence_[kMaxSequence];
-  std::size_t length_ = 0;
 };
 
 }  // namespace emu

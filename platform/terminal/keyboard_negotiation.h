@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "keyboard_protocol.h"
+#include "terminal_answers.h"
 
 namespace emu {
 

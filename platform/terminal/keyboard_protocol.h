@@ -1,24 +1,12 @@
 // The kitty keyboard protocol as this layer speaks it: what the terminal is
 // asked when it is taken, the flags pushed onto its stack and popped off
-// again, and what it answers. The one home of these bytes.
+// again (the form of what it answers is in terminal_answers.h). The one
+// home of these bytes.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 namespace emu {
-
-// An answer of the terminal to one of the queries below, or to the question
-// where its cursor is (CSI row ; column R, which the width probe asks), as
-// the key decoder finds it among the keys.
-struct KeyboardAnswer {
-  enum class Kind { Flags, Attributes, Position } kind = Kind::Flags;
-  unsigned flags = 0;  // the flags in force, for Kind::Flags
-  // The cursor's row and column, from 1, for Kind::Position.
-  std::uint32_t row = 0;
-  std::uint32_t column = 0;
-};
-
 namespace keyboard_protocol {
 
 // The progressive enhancement flags asked for: presses, repeats and

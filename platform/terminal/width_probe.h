@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keyboard_protocol.h"
+#include "terminal_answers.h"
 
 namespace emu {
 

@@ -66,14 +66,15 @@ TEST_P(LateAnswer, IsSwallowedAndKeysTypedAheadAreLeftForTheShell) {
   EXPECT_LT(took, 1s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, LateAnswer,
-                         ::testing::Values(Late{"AnswerOnly", "", "\033[?62;22c", "", ""},
-                                           Late{"KeyAfterTheAnswer", "", "\033[?62;22c", "x", "x"},
-                                           Late{"KeyBeforeTheAnswer", "y", "\033[?62;22c", "", "y"},
-                                           Late{"KittyAnswers", "", "\033[?0u\033[?62;22c", "z",
-                                                "z"},
-                                           Late{"NoAnswerAtAll", "", "", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LateAnswer,
+    ::testing::Values(Late{"AnswerOnly", "", "\033[?62;22c", "", ""},
+                      Late{"KeyAfterTheAnswer", "", "\033[?62;22c", "x", "x"},
+                      Late{"KeyBeforeTheAnswer", "y", "\033[?62;22c", "", "y"},
+                      Late{"ArrowBeforeTheAnswer", "\033[A", "\033[?62;22c", "", "^[[A"},
+                      Late{"KittyAnswers", "", "\033[?0u\033[?62;22c", "z", "z"},
+                      Late{"NoAnswerAtAll", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -3,7 +3,10 @@
 // crash or hang; every record delivered is a well-formed key event; what
 // the decoder holds back stays within its cap; the output stays
 // proportional to the input; and the keys and replies do not depend on how
-// the bytes of one moment were split over reads.
+// the bytes of one moment were split over reads. The parser beneath, fed
+// the same bytes at the same times, completes at most two tokens a byte,
+// and each token it keeps is parsed again from its spelling as that one
+// token.
 //
 // The input is a list of reads: a length byte, a time-step byte, then that
 // many bytes of terminal output (an empty read only lets the time pass).
@@ -14,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/input_parser.h"
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard_negotiation.h"
 
@@ -63,6 +67,33 @@ struct Keyboard {
   }
 };
 
+// A token's spelling, parsed on its own, is that token again.
+void check_spelling(const emu::Token& token) {
+  char bytes[emu::Token::kLongest];
+  const std::size_t n = token.spell(bytes);
+  if (n == 0) {
+    check(token.kind == emu::Token::Kind::Dropped);
+    return;
+  }
+  emu::InputParser fresh;
+  std::size_t found = 0;
+  const auto same = [&](const emu::Token& again) {
+    char other[emu::Token::kLongest];
+    check(again.kind == token.kind);
+    check(std::string_view(other, again.spell(other)) == std::string_view(bytes, n));
+    ++found;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    for (const emu::Token& t : fresh.feed(static_cast<unsigned char>(bytes[i]), token.at)) same(t);
+  for (const emu::Token& t : fresh.finish()) same(t);
+  check(found == 1);
+}
+
+void check_tokens(const emu::InputParser::Tokens& tokens) {
+  check(tokens.size() <= 2);
+  for (const emu::Token& t : tokens) check_spelling(t);
+}
+
 void check_state(emu::KeyDecoder& d) {
   check(d.pending() <= emu::kMaxSequence);
   // Only keys the protocol reports ask for a signal: the terminal driver
@@ -88,6 +119,7 @@ std::int32_t later(std::int32_t now, std::int32_t step) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Keyboard reads;       // each read as it came
   Keyboard one_by_one;  // the same bytes one at a time, at the same times
+  emu::InputParser parser;
   std::deque<INPUT_RECORD> got;
   std::deque<INPUT_RECORD> expected;
   std::size_t bytes_in = 0;
@@ -102,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes_in += length;
 
     const std::size_t before = got.size();
+    check_tokens(parser.advance(now));
+    for (const char c : read) {
+      check_tokens(parser.feed(static_cast<unsigned char>(c), now));
+      check(parser.held() <= emu::kMaxSequence);
+    }
     if (read.empty()) {
       reads.decoder.advance(now, got);
       one_by_one.decoder.advance(now, expected);
@@ -117,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t before = got.size();
   reads.decoder.finish(got);
   one_by_one.decoder.finish(expected);
+  check_tokens(parser.finish());
   check_well_formed(got, before);
   check_state(reads.decoder);
 
