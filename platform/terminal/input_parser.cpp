@@ -15,11 +15,6 @@ bool begins_string(unsigned char b) {
 bool is_marker(char c) { return c >= '<' && c <= '?'; }
 bool is_intermediate(char c) { return c >= 0x20 && c <= 0x2f; }
 
-std::int32_t elapsed(std::int32_t since, std::int32_t now) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
-                                   static_cast<std::uint32_t>(since));
-}
-
 }  // namespace
 
 std::size_t Token::spell(char* out) const {

@@ -33,6 +33,13 @@ constexpr std::int32_t kBurstMs = 2;
 // length.
 constexpr std::size_t kMaxSequence = 64;
 
+// The milliseconds from `since` to `now` on the console's clock, which
+// wraps around.
+inline std::int32_t elapsed(std::int32_t since, std::int32_t now) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
+                                   static_cast<std::uint32_t>(since));
+}
+
 struct Token {
   enum class Kind {
     Byte,           // a byte below 0x80, other than ESC, on its own

@@ -28,11 +28,6 @@ DWORD control_key_state(unsigned mods, bool enhanced) {
   return state;
 }
 
-std::int32_t elapsed(std::int32_t since, std::int32_t now) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
-                                   static_cast<std::uint32_t>(since));
-}
-
 // The modifier keys put around a legacy key, outermost first.
 struct Wrapper {
   unsigned bit;
