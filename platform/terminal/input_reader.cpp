@@ -54,8 +54,8 @@ int signal_for(KeyDecoder::Request request) {
 
 }  // namespace
 
-InputReader::InputReader(int fd, bool is_terminal, std::size_t limit)
-    : fd_(fd), tty_(isatty(fd) == 1), limit_(limit), keyboard_(is_terminal) {}
+InputReader::InputReader(int fd, KeyboardNegotiation& keyboard, std::size_t limit)
+    : fd_(fd), tty_(isatty(fd) == 1), limit_(limit), keyboard_(keyboard) {}
 
 std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
   if (queue.size() >= limit_) return tty_ ? kChunk : 0;

@@ -19,14 +19,12 @@ namespace emu {
 
 class InputReader {
  public:
-  // `fd` is read without ever blocking; `is_terminal` says whether it is a
-  // terminal that can be asked about its keyboard protocol. `limit` is the
-  // most events the queue takes in (see kInputQueueLimit).
-  InputReader(int fd, bool is_terminal, std::size_t limit = kInputQueueLimit);
-
-  // The talk with the terminal about its keyboard: what to send it once its
-  // input is raw, when it is given back and when it is taken again.
-  const KeyboardNegotiation& keyboard() const { return keyboard_; }
+  // `fd` is read without ever blocking. `keyboard` is the talk with the
+  // terminal about its keyboard, owned by whoever sends what it says: the
+  // terminal's answers found among the keys are told to it, and it says
+  // whether keys come with their releases. `limit` is the most events the
+  // queue takes in (see kInputQueueLimit).
+  InputReader(int fd, KeyboardNegotiation& keyboard, std::size_t limit = kInputQueueLimit);
   // The question how wide the terminal draws glyphs of ambiguous width,
   // answered among the keys as the keyboard's queries are.
   WidthProbe& width() { return width_; }
@@ -75,7 +73,7 @@ class InputReader {
   std::deque<INPUT_RECORD> dropped_;
   bool ended_ = false;
   KeyDecoder decoder_;
-  KeyboardNegotiation keyboard_;
+  KeyboardNegotiation& keyboard_;
   WidthProbe width_;
   bool heard_any_ = false;
   std::atomic<bool> overdue_{false};

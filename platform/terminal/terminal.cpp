@@ -82,6 +82,7 @@ struct Restore {
   termios mode{};
   termios raw{};
   const InputReader* reader = nullptr;
+  const KeyboardNegotiation* keyboard = nullptr;
   // The park for the frame shown last; two of them, so that a handler
   // never reads the one being written.
   ShellCursor park[2] = {};
@@ -110,7 +111,10 @@ GlyphBytes glyphs_for_locale() {
 
 // What runs the frames and the keyboard; made at attach, gone at finish.
 struct Attachment {
-  Attachment(int in_fd, bool in_terminal) : reader(in_fd, in_terminal) {}
+  Attachment(int in_fd, bool in_terminal) : keyboard(in_terminal), reader(in_fd, keyboard) {}
+  // The talk with the terminal about its keyboard, sent from here; the
+  // reader tells it the terminal's answers.
+  KeyboardNegotiation keyboard;
   InputReader reader;
   Renderer renderer;
   int cols = kDefaultWidth;
@@ -211,8 +215,8 @@ int terminal_fd() { return restore.mode_fd >= 0 ? restore.mode_fd : restore.out_
 void take_again() {
   const signals::Blocked blocked;
   if (restore.mode_saved) set_mode(restore.mode_fd, restore.raw);
-  if (restore.in_terminal && restore.reader)
-    write_all(restore.in_fd, restore.reader->keyboard().take_again(restore.given_back));
+  if (restore.in_terminal && restore.keyboard)
+    write_all(restore.in_fd, restore.keyboard->take_again(restore.given_back));
   restore.given_back = 0;
 }
 
@@ -253,7 +257,7 @@ void take_first() {
       queries += WidthProbe::kProbe;
       a.reader.width().asked(Console::instance().now_ms());
     }
-    queries += a.reader.keyboard().queries();
+    queries += a.keyboard.queries();
     write_all(restore.in_fd, queries);
   }
   restore.given_back = 0;
@@ -371,7 +375,7 @@ void give_back(bool from_handler) {
     send(restore.out_fd, codes::kShowCursor, from_handler);
   }
   if (restore.in_terminal && restore.reader) {
-    send(restore.in_fd, restore.reader->keyboard().give_back(), from_handler);
+    send(restore.in_fd, restore.keyboard->give_back(), from_handler);
     // Still raw: an answer that comes now is read, not echoed.
     restore.reader->swallow_answers(kAnswerPatienceMs);
   }
@@ -433,6 +437,7 @@ void attach(int in_fd, int out_fd) {
   // A terminal that takes no control sequences is asked nothing.
   attachment = new Attachment(in_fd, restore.in_terminal && capable);
   restore.reader = &attachment->reader;
+  restore.keyboard = &attachment->keyboard;
   glyphs = glyphs_for_locale();
   attachment->renderer.set_glyphs(glyphs);
   if (restore.out_terminal)
@@ -519,6 +524,7 @@ int finish() {
   restore.mode_saved = false;
   restore.mode_fd = -1;
   restore.reader = nullptr;
+  restore.keyboard = nullptr;
   delete attachment;
   attachment = nullptr;
   return error;

@@ -44,8 +44,9 @@ class Pipe {
 
 TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   Pipe p;
-  InputReader reader(p.reader(), false);
-  EXPECT_EQ(reader.keyboard().queries(), "") << "no queries into a pipe";
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(p.reader(), keyboard);
+  EXPECT_EQ(keyboard.queries(), "") << "no queries into a pipe";
   Records queue;
   std::string reply;
   EXPECT_TRUE(reader.pump(queue, 0, reply)) << "nothing ready yet, and no waiting for it";
@@ -64,12 +65,13 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
       << "an ESC at the end of the input is Escape";
   EXPECT_FALSE(reader.pump(queue, 101, reply));
   EXPECT_EQ(reply, "");
-  EXPECT_EQ(reader.keyboard().give_back(), "");
+  EXPECT_EQ(keyboard.give_back(), "");
 }
 
 TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
   Pipe p;
-  InputReader reader(p.reader(), false);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
   p.write_all("\033[1;");
@@ -84,7 +86,8 @@ TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
 
 TEST(InputReader, LoneEscapeIsDeliveredByALaterPumpWithNoBytes) {
   Pipe p;
-  InputReader reader(p.reader(), false);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
   p.write_all("\033");
@@ -97,7 +100,8 @@ TEST(InputReader, LoneEscapeIsDeliveredByALaterPumpWithNoBytes) {
 
 TEST(InputReader, AppendsBehindWhatIsQueuedAndDropsNothing) {
   Pipe p;
-  InputReader reader(p.reader(), false);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(p.reader(), keyboard);
   Records queue(1);
   queue[0].EventType = FOCUS_EVENT;
   // More than one pump reads, in letters that cycle so order shows.
@@ -143,7 +147,8 @@ constexpr std::size_t kOvershoot = 8;
 
 TEST(InputReader, AFullQueueLeavesAPipeUnreadAndLosesNothing) {
   Pipe p;
-  InputReader reader(p.reader(), false, kLimit);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(p.reader(), keyboard, kLimit);
   const std::string bytes = letters(200);
   p.write_all(bytes);
   p.close_writer();
@@ -172,7 +177,8 @@ TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
   termios raw = pty::mode_of(pty.slave);
   cfmakeraw(&raw);
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
-  InputReader reader(pty.slave, false, kLimit);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(pty.slave, keyboard, kLimit);
   const std::string bytes = letters(300);
   ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   Records queue;
@@ -190,16 +196,17 @@ TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
 
 TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
   Pipe p;  // stands in for the terminal's input
-  InputReader reader(p.reader(), true);
-  EXPECT_EQ(reader.keyboard().queries(), "\033[?u\033[c");
-  EXPECT_EQ(reader.keyboard().give_back(), "") << "nothing pushed yet";
+  emu::KeyboardNegotiation keyboard(true);
+  InputReader reader(p.reader(), keyboard);
+  EXPECT_EQ(keyboard.queries(), "\033[?u\033[c");
+  EXPECT_EQ(keyboard.give_back(), "") << "nothing pushed yet";
 
   Records queue;
   std::string reply = "kept:";
   p.write_all("\033[?0u");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
   EXPECT_EQ(reply, "kept:\033[>11u\033[?u");
-  EXPECT_EQ(reader.keyboard().give_back(), "\033[<u");
+  EXPECT_EQ(keyboard.give_back(), "\033[<u");
 
   p.write_all("\033[?11u\033[97u\033[97;1:3u");
   reply.clear();
@@ -210,7 +217,8 @@ TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
 
 TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   Pipe p;
-  InputReader reader(p.reader(), true);
+  emu::KeyboardNegotiation keyboard(true);
+  InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
   p.write_all(
@@ -219,7 +227,7 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   EXPECT_TRUE(reader.pump(queue, 0, reply));
   EXPECT_TRUE(reader.pump(queue, emu::kRepeatGapMs, reply));
   EXPECT_EQ(reply, "");
-  EXPECT_EQ(reader.keyboard().give_back(), "");
+  EXPECT_EQ(keyboard.give_back(), "");
   EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));
 }
 
@@ -227,7 +235,8 @@ TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft)
   const std::string answer = "\033[?1;2c";
   for (std::size_t cut = 0; cut < answer.size(); ++cut) {
     Pipe p;  // stands in for the terminal's input
-    InputReader reader(p.reader(), true);
+    emu::KeyboardNegotiation keyboard(true);
+    InputReader reader(p.reader(), keyboard);
     Records queue;
     std::string reply;
     p.write_all(answer.substr(0, cut));
@@ -245,7 +254,8 @@ TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft)
 
 TEST(InputReader, TheWidthProbesAnswerIsHeardAndSwallowedAtTheEnd) {
   Pipe p;
-  InputReader reader(p.reader(), true);
+  emu::KeyboardNegotiation keyboard(true);
+  InputReader reader(p.reader(), keyboard);
   reader.width().asked(0);
   Records queue;
   std::string reply;
@@ -257,7 +267,8 @@ TEST(InputReader, TheWidthProbesAnswerIsHeardAndSwallowedAtTheEnd) {
 
   // Due still at the end, with the attributes after it: neither is left.
   Pipe q;
-  InputReader late(q.reader(), true);
+  emu::KeyboardNegotiation late_keyboard(true);
+  InputReader late(q.reader(), late_keyboard);
   q.write_all("\033[2;5R\033[?62;22cx");
   late.swallow_answers(500);
   char left[8] = {};
@@ -270,7 +281,8 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
   using Clock = std::chrono::steady_clock;
   {
     Pipe p;
-    InputReader reader(p.reader(), true);
+    emu::KeyboardNegotiation keyboard(true);
+    InputReader reader(p.reader(), keyboard);
     reader.answers_not_coming();
     const auto start = Clock::now();
     reader.swallow_answers(500);
@@ -279,7 +291,8 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
   {
     // One that answered something after all is waited for as before.
     Pipe p;
-    InputReader reader(p.reader(), true);
+    emu::KeyboardNegotiation keyboard(true);
+    InputReader reader(p.reader(), keyboard);
     reader.answers_not_coming();
     Records queue;
     std::string reply;
@@ -294,7 +307,8 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
 TEST(InputReader, AClosedDescriptorEndsTheInput) {
   Pipe p;
   const int fd = dup(p.reader());
-  InputReader reader(fd, false);
+  emu::KeyboardNegotiation keyboard(false);
+  InputReader reader(fd, keyboard);
   close(fd);
   Records queue;
   std::string reply;
