@@ -42,6 +42,26 @@
   // at its first frame.
   var glyphs = null;
 
+  // The page's font comes with this script, as base64 (PAGE_FONT, put
+  // ahead of it by the build). A font made from its bytes is there at once
+  // where the browser can (Chromium: measured), and the first frame is
+  // drawn in it; one from a file beside the page would come frames later,
+  // and the grid be drawn twice, first in a stand-in.
+  function addFont() {
+    if (typeof PAGE_FONT !== 'string' || typeof FontFace !== 'function' || !document.fonts) return;
+    var data;
+    if (typeof Uint8Array.fromBase64 === 'function') data = Uint8Array.fromBase64(PAGE_FONT);
+    else {
+      var text = atob(PAGE_FONT);
+      data = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) data[i] = text.charCodeAt(i);
+    }
+    var face = new FontFace('versie4 mono', data);
+    document.fonts.add(face);
+    if (face.status !== 'loaded') face.load();
+  }
+  addFont();
+
   // A cell's size at the grid's own scale: one advance of the monospaced
   // font wide, one line of it high; measured again once the font is there.
   var FONT = '16px "versie4 mono", monospace';

@@ -337,20 +337,10 @@ const NOT_LOADED = /^Het spel kon niet worden geladen: .*Laad de pagina opnieuw/
 const broken = [
   {
     what: 'its script cut short, as a download broken off',
-    page: (html) => {
-      const at = html.lastIndexOf('<script>');
-      return html.slice(0, at + Math.floor((html.indexOf('</script>', at) - at) / 2));
-    },
+    script: (js) => js.slice(0, Math.floor(js.length / 2)),
     says: NOT_LOADED,
   },
-  {
-    what: 'its script missing',
-    page: (html) => {
-      const at = html.lastIndexOf('<script>');
-      return html.slice(0, at) + html.slice(html.indexOf('</script>', at) + '</script>'.length);
-    },
-    says: NOT_LOADED,
-  },
+  { what: 'its script missing', script: () => null, says: NOT_LOADED },
   {
     what: 'its wasm refused by the browser',
     before: () => {
@@ -368,8 +358,12 @@ for (const b of broken) {
     const folder = mkdtempSync(join(tmpdir(), 'versie4-broken-'));
     try {
       cpSync(site, folder, { recursive: true });
-      const html = readFileSync(join(folder, 'index.html'), 'utf8');
-      if (b.page) writeFileSync(join(folder, 'index.html'), b.page(html));
+      const script = join(folder, 'versie4_oef4.js');
+      if (b.script) {
+        const left = b.script(readFileSync(script, 'utf8'));
+        if (left === null) rmSync(script);
+        else writeFileSync(script, left);
+      }
       const page = await browser.newPage();
       if (b.before) await page.addInitScript(b.before);
       const began = Date.now();

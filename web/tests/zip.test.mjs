@@ -31,7 +31,7 @@ test('the zip holds one folder with the page and everything it loads', () => {
   const files = readdirSync(join(unpacked, folders[0])).sort();
   assert.deepEqual(files, [
     'LICENSE-DejaVu.txt', 'LICENSE.txt', 'icon-192.png', 'icon-512.png', 'icon.svg', 'index.html', 'manifest.webmanifest',
-    'sw.js', 'versie4_mono.woff2',
+    'sw.js', 'versie4_oef4.js',
   ]);
 });
 
@@ -39,7 +39,7 @@ test('opened from disk, the page plays to the closing screen', async () => {
   const index = join(unpacked, 'versie4_oef4-1.0.0-web', 'index.html');
   const { page, problems } = await openPage(browser, pathToFileURL(index).href);
   assert.ok(await waitForPlay(page), dump(await readScreen(page)));
-  // The page's own font, from the folder: the glyphs fill one cell each.
+  // The page's own font, from its script: the glyphs fill one cell each.
   assert.ok(await page.evaluate(() => document.fonts.check('16px "versie4 mono"')), 'the font loaded');
   await page.keyboard.down('ArrowDown');
   await page.keyboard.up('ArrowDown');
