@@ -28,9 +28,8 @@ struct CountingTerminal {
   std::int64_t writes = 0;
   std::size_t most = 0;
 
-  static void present(void* self) {
+  static void present(void* self, emu::ScreenBuffer& screen, std::int32_t) {
     auto* t = static_cast<CountingTerminal*>(self);
-    emu::ScreenBuffer& screen = emu::test::screen();
     if (!screen.dirty()) return;
     screen.clear_dirty();
     t->frame.clear();

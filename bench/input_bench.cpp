@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -19,11 +20,11 @@ struct IdleTerminal {
   int fds[2] = {-1, -1};
   emu::InputReader* reader = nullptr;
 
-  static bool pump(void* self) {
+  static bool pump(void* self, std::deque<INPUT_RECORD>& input, emu::ScreenBuffer&,
+                   std::int32_t now) {
     auto* t = static_cast<IdleTerminal*>(self);
-    emu::Console& c = emu::Console::instance();
     std::string reply;
-    return t->reader->pump(c.input(), c.now_ms(), reply);
+    return t->reader->pump(input, now, reply);
   }
 };
 

@@ -32,8 +32,14 @@ void Console::resize(int width, int height) {
 }
 
 void Console::on_input_poll() {
-  pump_input();
-  if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
+  // The clock is read only for a frontend that is handed it.
+  const bool pumps = frontend_.pump_input && input_open_;
+  if (pumps || (screen_.dirty() && frontend_.present)) {
+    const std::int32_t now = now_ms();
+    pump_input(now);
+    present(now);
+  }
+  yield();
   if (input_.empty() && !input_open_ && frontend_.input_over) frontend_.input_over(frontend_.self);
 }
 

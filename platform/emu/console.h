@@ -44,14 +44,25 @@ constexpr int kDefaultHeight = 25;
 // What a frontend (a terminal, a web page) attaches to the console: a way to
 // bring in the keys the user typed, and a way to show the buffer. Plain
 // function pointers keep the console free of any knowledge of either; each
-// is handed `self`. The terminal frontend keeps its state in static storage
-// instead, where its signal handlers can reach it, and leaves `self` null.
+// is handed `self` and what it works on, so that a frontend never reaches
+// back into the console. The terminal frontend keeps its state in static
+// storage instead, where its signal handlers can reach it, and leaves
+// `self` null.
 struct Frontend {
   void* self = nullptr;
-  // Reads what is ready, never waits; false once no more input can come
-  // (end of file on a pipe, a closed terminal).
-  bool (*pump_input)(void* self) = nullptr;
-  void (*present)(void* self) = nullptr;  // mirror the buffer if dirty
+  // Reads what is ready into `input`, never waits; `now` is the console's
+  // clock as the program last read it. `screen` is handed along to be
+  // marked for showing again (after a resize, say). False once no more
+  // input can come (end of file on a pipe, a closed terminal).
+  bool (*pump_input)(void* self, std::deque<INPUT_RECORD>& input, ScreenBuffer& screen,
+                     std::int32_t now) = nullptr;
+  // Mirrors `screen`, which changed since it was last shown.
+  void (*present)(void* self, ScreenBuffer& screen, std::int32_t now) = nullptr;
+  // Hands control to what runs beside the program (a web page's browser)
+  // until it has done what is due; its key events join `input` meanwhile.
+  // Comes after the buffer is shown, so that what the program drew shows
+  // during it. A frontend that yields can always send another key.
+  void (*yield)(void* self, std::deque<INPUT_RECORD>& input) = nullptr;
   // The program asked for a key, none is queued and none can ever come.
   void (*input_over)(void* self) = nullptr;
 };
@@ -97,17 +108,19 @@ class Console {
   // the buffer; tells the frontend when the queue is empty for good.
   void on_input_poll();
   // False when nothing can ever add to the input queue again.
-  bool input_may_come() const { return frontend_.pump_input != nullptr && input_open_; }
+  bool input_may_come() const {
+    return frontend_.yield != nullptr || (frontend_.pump_input != nullptr && input_open_);
+  }
   // Called when the program reads the clock, with the reading: shows the
   // buffer if it changed, and brings in typed bytes once per millisecond, so
   // that the decoder learns when each byte came even while the program does
   // nothing but wait.
   void on_clock_read(std::int32_t now) {
-    if (now != input_pumped_at_) {
-      input_pumped_at_ = now;
-      pump_input();
-    }
-    if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self);
+    const bool pump_due = now != input_pumped_at_;
+    input_pumped_at_ = now;
+    if (pump_due) pump_input(now);
+    present(now);
+    if (pump_due) yield();
   }
 
   // Milliseconds since the console was built, or a test's clock.
@@ -123,8 +136,15 @@ class Console {
 
  private:
   Console();
-  void pump_input() {
-    if (input_may_come()) input_open_ = frontend_.pump_input(frontend_.self);
+  void pump_input(std::int32_t now) {
+    if (frontend_.pump_input && input_open_)
+      input_open_ = frontend_.pump_input(frontend_.self, input_, screen_, now);
+  }
+  void present(std::int32_t now) {
+    if (screen_.dirty() && frontend_.present) frontend_.present(frontend_.self, screen_, now);
+  }
+  void yield() {
+    if (frontend_.yield) frontend_.yield(frontend_.self, input_);
   }
 
   // The console is built before main, the closest we get to process start.

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -236,8 +238,9 @@ SignalKeys signal_keys(const termios& mode, bool with_suspend) {
 }
 
 // The terminal taken the first time, in the foreground: its own mode kept
-// to give back (see own_mode), input raw, the keyboard asked about.
-void take_first() {
+// to give back (see own_mode), input raw, the keyboard asked about; `now`
+// the console's clock.
+void take_first(std::int32_t now) {
   const signals::Blocked blocked;
   Attachment& a = *attachment;
   if (restore.mode_fd >= 0) {
@@ -255,7 +258,7 @@ void take_first() {
         glyphs == cp850_utf8 && a.cols >= WidthProbe::kLeastCols &&
         a.rows >= WidthProbe::kLeastRows) {
       queries += WidthProbe::kProbe;
-      a.reader.width().asked(Console::instance().now_ms());
+      a.reader.width().asked(now);
     }
     queries += a.keyboard.queries();
     write_all(restore.in_fd, queries);
@@ -266,16 +269,16 @@ void take_first() {
 
 // A resize, or a continue: the terminal taken again once it is this
 // process's (or the first time, for a process started in the background),
-// the window's size again, and a full repaint. False while the terminal is
-// someone else's.
-bool after_resize_or_continue() {
+// the window's size again, and a full repaint of `screen`. False while the
+// terminal is someone else's.
+bool after_resize_or_continue(ScreenBuffer& screen, std::int32_t now) {
   Attachment& a = *attachment;
   if (signals::take_continued()) a.retake_due = true;
   bool repaint = false;
   if (a.retake_due || a.first_take_due) {
     if (!in_foreground(terminal_fd())) return false;
     if (a.first_take_due) {
-      take_first();
+      take_first(now);
     } else {
       take_again();
     }
@@ -287,22 +290,21 @@ bool after_resize_or_continue() {
   if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
   a.renderer.invalidate();
   a.notice_shown = false;
-  Console::instance().screen().mark_dirty();
+  screen.mark_dirty();
   return true;
 }
 
 [[noreturn]] void hang_up();
 
-bool pump(void*) {
-  const bool ours = after_resize_or_continue();
+bool pump(void*, std::deque<INPUT_RECORD>& input, ScreenBuffer& screen, std::int32_t now) {
+  const bool ours = after_resize_or_continue(screen, now);
   // A terminal that is someone else's is not read: that would stop the
   // process.
   if (!ours && restore.in_terminal) return true;
-  Console& console = Console::instance();
   attachment->bytes.clear();
-  const bool open = attachment->reader.pump(console.input(), console.now_ms(), attachment->bytes);
+  const bool open = attachment->reader.pump(input, now, attachment->bytes);
   // Heard to draw glyphs of ambiguous width wide: the picture is due again.
-  if (attachment->reader.width().wide() && !attachment->narrowed) console.screen().mark_dirty();
+  if (attachment->reader.width().wide() && !attachment->narrowed) screen.mark_dirty();
   // Replies about the keyboard go to the terminal the keys come from.
   if (!attachment->bytes.empty() && restore.in_terminal)
     write_all(restore.in_fd, attachment->bytes);
@@ -311,26 +313,26 @@ bool pump(void*) {
 
 // Whether the picture may be drawn, as far as the width probe goes: not
 // before its answer, unless that is overdue; from the answer on, with
-// stand-ins where the terminal draws those glyphs wide.
-bool width_known() {
+// stand-ins where the terminal draws those glyphs wide (a repaint of
+// `screen` where the answer came late).
+bool width_known(ScreenBuffer& screen, std::int32_t now) {
   Attachment& a = *attachment;
   WidthProbe& width = a.reader.width();
-  if (!width.settled(Console::instance().now_ms(), kAnswerPatienceMs)) return false;
+  if (!width.settled(now, kAnswerPatienceMs)) return false;
   if (width.unanswered()) a.reader.answers_not_coming();
   if (width.wide() && !a.narrowed) {
     // From the first frame on, or, where the answer came late, a repaint.
     a.narrowed = true;
     glyphs = wide_glyphs::narrow;
     a.renderer.set_glyphs(glyphs);
-    Console::instance().screen().mark_dirty();
+    screen.mark_dirty();
   }
   return true;
 }
 
-void present(void*) {
-  if (!after_resize_or_continue()) return;
-  if (restore.out_terminal && !width_known()) return;
-  ScreenBuffer& screen = Console::instance().screen();
+void present(void*, ScreenBuffer& screen, std::int32_t now) {
+  if (!after_resize_or_continue(screen, now)) return;
+  if (restore.out_terminal && !width_known(screen, now)) return;
   if (!screen.dirty()) return;
   screen.clear_dirty();
   if (!restore.out_terminal) return;
@@ -457,7 +459,7 @@ void attach(int in_fd, int out_fd) {
   // foreground job's modes: it takes them, and the terminal, only once it
   // is in the foreground itself. Until then there is nothing to give back.
   if (in_foreground(terminal_fd())) {
-    take_first();
+    take_first(console.now_ms());
   } else {
     attachment->first_take_due = true;
     restore.given_back = 1;
@@ -490,11 +492,12 @@ int finish() {
     const signals::Blocked blocked;
     console.detach();
     ScreenBuffer& screen = console.screen();
-    const bool ours = after_resize_or_continue();
+    const std::int32_t now = console.now_ms();
+    const bool ours = after_resize_or_continue(screen, now);
     if (!restore.out_terminal) {
       out = plain_text(screen, glyphs);
     } else if (ours) {
-      width_known();  // a wide answer that came since the last frame counts for this one
+      width_known(screen, now);  // a wide answer that came since the last frame counts for this one
       attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
       append_park(screen, out);
       keep_park(screen);

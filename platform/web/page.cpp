@@ -7,6 +7,7 @@
 // stays responsive and its key events come in.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -46,22 +47,24 @@ struct Page {
   std::vector<unsigned char> bytes;
   // One key event's records, on their way into the console's queue.
   std::deque<INPUT_RECORD> records;
+  // The console's input queue, handed to the yield: the page's key events
+  // come while the program yields, and at no other time (the program runs
+  // on the page's one thread).
+  std::deque<INPUT_RECORD>* input = nullptr;
 };
 Page* page = nullptr;
 
-void present(void* self);
-
-// Whatever the program drew is handed to the page first, so that the
-// browser's turn that follows paints it.
-bool pump(void* self) {
-  present(self);
+// The browser's turn, with what the program drew already handed to the
+// page (the console presents first), so that the turn paints it.
+void yield(void* self, std::deque<INPUT_RECORD>& input) {
+  Page& p = *static_cast<Page*>(self);
+  p.input = &input;
   page_yield();
-  return true;  // a page can always send another key
+  p.input = nullptr;
 }
 
-void present(void* self) {
+void present(void* self, emu::ScreenBuffer& screen, std::int32_t) {
   Page& p = *static_cast<Page*>(self);
-  emu::ScreenBuffer& screen = emu::Console::instance().screen();
   if (!screen.dirty()) return;
   screen.clear_dirty();
   p.runs.clear();
@@ -78,7 +81,10 @@ void present(void* self) {
 }
 
 // What the program drew after its last look at the clock or the keys.
-void last_frame() { present(page); }
+void last_frame() {
+  emu::Console& console = emu::Console::instance();
+  present(page, console.screen(), console.now_ms());
+}
 
 int attach_to_page() {
   emu::Console& console = emu::Console::instance();
@@ -86,8 +92,8 @@ int attach_to_page() {
   page = new Page;
   emu::Frontend frontend;
   frontend.self = page;
-  frontend.pump_input = pump;
   frontend.present = present;
+  frontend.yield = yield;
   console.attach(frontend);
   std::atexit(last_frame);
   return 0;
@@ -135,8 +141,8 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* ke
   // The keyboard follows every event, dropped or not, so that it knows
   // which keys are held.
   page->records.clear();
-  if (page->keyboard.key(event, page->records) &&
-      emu::web::admit(emu::Console::instance().input(), page->records))
+  if (page->keyboard.key(event, page->records) && page->input &&
+      emu::web::admit(*page->input, page->records))
     result |= kDelivered;
   if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kTaken;
   return result;
@@ -157,13 +163,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_glyphs() {
 EMSCRIPTEN_KEEPALIVE void page_let_go() {
   page->records.clear();
   page->keyboard.let_go(page->records);
-  emu::web::admit(emu::Console::instance().input(), page->records);
+  if (page->input) emu::web::admit(*page->input, page->records);
 }
 
 // How many events wait in the console's input queue, for the page's tests
 // and its benchmark.
 EMSCRIPTEN_KEEPALIVE int page_keys_waiting() {
-  return static_cast<int>(emu::Console::instance().input().size());
+  return page->input ? static_cast<int>(page->input->size()) : 0;
 }
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 // input, and, throttled, whenever it reads the clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "console_api.h"
@@ -16,7 +18,7 @@ struct CountingTerminal {
   emu::Frontend frontend() {
     emu::Frontend f;
     f.self = this;
-    f.pump_input = [](void* self) {
+    f.pump_input = [](void* self, std::deque<INPUT_RECORD>&, emu::ScreenBuffer&, std::int32_t) {
       auto* t = static_cast<CountingTerminal*>(self);
       return ++t->pumps < t->open_for;
     };
