@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "emu/renderer.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 #include "spel/veld.h"
 #include "spel/ventje.h"
 #include "tests/support/game_main.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 #include "terminal/input_reader.h"
 #include "terminal/key_decoder.h"
 

@@ -1,7 +1,8 @@
 // The seam through which tests reach into the emulated console: an injected
 // failure of one call, a replaced clock. The console holds a pointer to the
-// hooks, null unless a test binary installs its mock (test_hooks.h); the
-// game never does, and carries nothing of the mock.
+// hooks, null unless a test binary installs its mock
+// (testing/test_hooks.h); the game never does, and carries nothing of the
+// mock.
 #pragma once
 
 #include <cstdint>

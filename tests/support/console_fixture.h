@@ -10,7 +10,7 @@
 #include "console_api.h"
 
 #ifndef _WIN32
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 #define VERSIE4_EMULATED 1
 #endif
 

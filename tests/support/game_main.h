@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "emu/screen_buffer.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 
 int versie4_oef4_main(int argc, char* argv[]);
 

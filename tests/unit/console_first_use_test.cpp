@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "console_api.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console_api.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 
 namespace {
 

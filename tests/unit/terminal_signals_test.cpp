@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 #include "harness/child_process.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"

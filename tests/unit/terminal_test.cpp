@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "emu/console.h"
-#include "emu/test_hooks.h"
+#include "emu/testing/test_hooks.h"
 #include "support/cells.h"
 #include "support/pty_pair.h"
 #include "terminal/fd_output.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "console.h"
 #include "console_mock.h"
+#include "emu/console.h"
 
 namespace emu::test {
 

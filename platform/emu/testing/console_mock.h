@@ -10,8 +10,8 @@
 #include <iterator>
 #include <utility>
 
-#include "console.h"
-#include "hooks.h"
+#include "emu/console.h"
+#include "emu/hooks.h"
 
 namespace emu::test {
 
