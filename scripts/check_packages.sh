@@ -226,7 +226,7 @@ echo "manifest: asInvoker, version $version.0, Windows 7 to 11"
 
 step "its .exe, played under Wine"
 # Debian's interpreter: the one that sees python3-pyte.
-PYTHONPATH=scripts /usr/bin/python3 tests/e2e/wine_game.py --prefix "$wineprefix" "$scratch/zip/$folder/versie4_oef4.exe"
+PYTHONPATH=tests/harness /usr/bin/python3 tests/e2e/wine_game.py --prefix "$wineprefix" "$scratch/zip/$folder/versie4_oef4.exe"
 
 step "the README's steps to install from a fresh clone"
 # The commands under "from a fresh clone:", run as written in a clone of the

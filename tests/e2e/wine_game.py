@@ -16,7 +16,7 @@ import time
 import pyte
 
 sys.dont_write_bytecode = True
-import wine_pty  # noqa: E402  the runner, on PYTHONPATH (scripts/)
+import wine_pty  # noqa: E402  the runner, on PYTHONPATH (tests/harness/)
 
 ROWS, COLS = 40, 80
 START_TIMEOUT = 60  # Wine's first start in a prefix takes seconds

@@ -19,7 +19,7 @@ import re
 import sys
 
 sys.dont_write_bytecode = True
-import wine_pty  # noqa: E402  the runner, on PYTHONPATH (scripts/)
+import wine_pty  # noqa: E402  the runner, on PYTHONPATH (tests/harness/)
 
 ROWS, COLS = 40, 80
 TIMEOUT = 60  # Wine's first start in a prefix takes seconds

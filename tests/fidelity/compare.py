@@ -27,7 +27,7 @@ import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-import wine_pty  # from scripts/, on PYTHONPATH  # noqa: E402
+import wine_pty  # from tests/harness/, on PYTHONPATH  # noqa: E402
 
 TABLE = os.path.join(HERE, "differences.md")
 
