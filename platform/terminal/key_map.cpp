@@ -5,9 +5,9 @@
 namespace emu {
 namespace {
 
-Key plain(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, false}; }
-Key enhanced(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, true}; }
-Key fkey(int n) { return plain(static_cast<std::uint16_t>(VK_F1 + n - 1)); }
+constexpr Key plain(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, false}; }
+constexpr Key enhanced(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, true}; }
+constexpr Key fkey(int n) { return plain(static_cast<std::uint16_t>(VK_F1 + n - 1)); }
 
 // The keys of the US layout that type punctuation: the character typed
 // without Shift, the one typed with it, and the key's code.
@@ -25,6 +25,91 @@ constexpr Punctuation kPunctuation[] = {
     {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD},
     {'/', '?', VK_OEM_2},     {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
     {'\\', '|', VK_OEM_5},    {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7},
+};
+
+// The kitty keyboard protocol's numbers of single keys, beside the
+// printable characters and the runs of the keypad's digits and F13 to F24
+// (see key_for_kitty).
+struct KittyKey {
+  std::uint32_t number;
+  Key key;
+};
+
+constexpr KittyKey kKittyKeys[] = {
+    {9, plain(VK_TAB, '\t')},
+    {13, plain(VK_RETURN, '\r')},
+    {27, plain(VK_ESCAPE, 0x1b)},
+    {8, plain(VK_BACK, 0x08)},
+    {127, plain(VK_BACK, 0x08)},
+    // The protocol's numbers for keys that type no text.
+    {57358, plain(VK_CAPITAL)},
+    {57359, plain(VK_SCROLL)},
+    {57360, enhanced(VK_NUMLOCK)},
+    {57361, enhanced(VK_SNAPSHOT)},
+    {57362, plain(VK_PAUSE)},
+    {57363, enhanced(VK_APPS)},
+    {57409, plain(VK_DECIMAL, '.')},
+    {57410, enhanced(VK_DIVIDE, '/')},
+    {57411, plain(VK_MULTIPLY, '*')},
+    {57412, plain(VK_SUBTRACT, '-')},
+    {57413, plain(VK_ADD, '+')},
+    {57414, enhanced(VK_RETURN, '\r')},
+    {57415, plain(VK_OEM_PLUS, '=')},
+    {57416, plain(VK_SEPARATOR)},
+    // The keypad's navigation keys with Num Lock off.
+    {57417, plain(VK_LEFT)},
+    {57418, plain(VK_RIGHT)},
+    {57419, plain(VK_UP)},
+    {57420, plain(VK_DOWN)},
+    {57421, plain(VK_PRIOR)},
+    {57422, plain(VK_NEXT)},
+    {57423, plain(VK_HOME)},
+    {57424, plain(VK_END)},
+    {57425, plain(VK_INSERT)},
+    {57426, plain(VK_DELETE)},
+    {57427, plain(VK_CLEAR)},
+    // Modifier keys on either side give one code, as on Windows.
+    {57441, plain(VK_SHIFT)},
+    {57447, plain(VK_SHIFT)},
+    {57442, plain(VK_CONTROL)},
+    {57448, enhanced(VK_CONTROL)},
+    {57443, plain(VK_MENU)},
+    {57449, enhanced(VK_MENU)},
+    {57444, enhanced(VK_LWIN)},
+    {57450, enhanced(VK_RWIN)},
+};
+
+// The keys of CSI and SS3 sequences that end in a letter, other than the
+// keypad's digits; some come in SS3 form alone (the keypad in application
+// mode).
+struct FinalKey {
+  char final_byte;
+  bool ss3_only;
+  Key key;
+};
+
+constexpr FinalKey kFinalKeys[] = {
+    {'A', false, enhanced(VK_UP)},
+    {'B', false, enhanced(VK_DOWN)},
+    {'C', false, enhanced(VK_RIGHT)},
+    {'D', false, enhanced(VK_LEFT)},
+    {'H', false, enhanced(VK_HOME)},
+    {'F', false, enhanced(VK_END)},
+    {'E', false, plain(VK_CLEAR)},  // the keypad's 5 with Num Lock off, in xterm
+    {'G', false, plain(VK_CLEAR)},  // and in the Linux console
+    {'P', false, fkey(1)},
+    {'Q', false, fkey(2)},
+    {'R', false, fkey(3)},
+    {'S', false, fkey(4)},
+    {'Z', false, Key{VK_TAB, '\t', kShift, false}},
+    {'M', true, enhanced(VK_RETURN, '\r')},
+    {'j', true, plain(VK_MULTIPLY, '*')},
+    {'k', true, plain(VK_ADD, '+')},
+    {'l', true, plain(VK_SEPARATOR, ',')},
+    {'m', true, plain(VK_SUBTRACT, '-')},
+    {'n', true, plain(VK_DECIMAL, '.')},
+    {'o', true, enhanced(VK_DIVIDE, '/')},
+    {'X', true, plain(VK_OEM_PLUS, '=')},
 };
 
 // A printable character (space to '~') as the key that types it.
@@ -73,103 +158,21 @@ Key key_for_byte(unsigned char byte) {
 }
 
 Key key_for_kitty(std::uint32_t n) {
-  switch (n) {
-    case 9:
-      return plain(VK_TAB, '\t');
-    case 13:
-      return plain(VK_RETURN, '\r');
-    case 27:
-      return plain(VK_ESCAPE, 0x1b);
-    case 8:
-    case 127:
-      return plain(VK_BACK, 0x08);
-    default:
-      break;
-  }
   if (n >= 0x20 && n < 0x7f) {
     // The kitty protocol names a key by its unshifted character; the xterm
     // form CSI 27;mods;char ~ by the shifted one, with Shift among the
     // modifiers as well. Both come to the same key.
     return key_for_printable(static_cast<char>(n));
   }
-  // The protocol's numbers for keys that type no text.
   if (n >= 57399 && n <= 57408)
     return plain(static_cast<std::uint16_t>(VK_NUMPAD0 + (n - 57399)),
                  static_cast<char>('0' + (n - 57399)));
   if (n >= 57376 && n <= 57387) return plain(static_cast<std::uint16_t>(VK_F13 + (n - 57376)));
-  switch (n) {
-    case 57358:
-      return plain(VK_CAPITAL);
-    case 57359:
-      return plain(VK_SCROLL);
-    case 57360:
-      return enhanced(VK_NUMLOCK);
-    case 57361:
-      return enhanced(VK_SNAPSHOT);
-    case 57362:
-      return plain(VK_PAUSE);
-    case 57363:
-      return enhanced(VK_APPS);
-    case 57409:
-      return plain(VK_DECIMAL, '.');
-    case 57410:
-      return enhanced(VK_DIVIDE, '/');
-    case 57411:
-      return plain(VK_MULTIPLY, '*');
-    case 57412:
-      return plain(VK_SUBTRACT, '-');
-    case 57413:
-      return plain(VK_ADD, '+');
-    case 57414:
-      return enhanced(VK_RETURN, '\r');
-    case 57415:
-      return plain(VK_OEM_PLUS, '=');
-    case 57416:
-      return plain(VK_SEPARATOR);
-    // The keypad's navigation keys with Num Lock off.
-    case 57417:
-      return plain(VK_LEFT);
-    case 57418:
-      return plain(VK_RIGHT);
-    case 57419:
-      return plain(VK_UP);
-    case 57420:
-      return plain(VK_DOWN);
-    case 57421:
-      return plain(VK_PRIOR);
-    case 57422:
-      return plain(VK_NEXT);
-    case 57423:
-      return plain(VK_HOME);
-    case 57424:
-      return plain(VK_END);
-    case 57425:
-      return plain(VK_INSERT);
-    case 57426:
-      return plain(VK_DELETE);
-    case 57427:
-      return plain(VK_CLEAR);
-    // Modifier keys on either side give one code, as on Windows.
-    case 57441:
-    case 57447:
-      return plain(VK_SHIFT);
-    case 57442:
-      return plain(VK_CONTROL);
-    case 57448:
-      return enhanced(VK_CONTROL);
-    case 57443:
-      return plain(VK_MENU);
-    case 57449:
-      return enhanced(VK_MENU);
-    case 57444:
-      return enhanced(VK_LWIN);
-    case 57450:
-      return enhanced(VK_RWIN);
-    default:
-      // Media keys, Hyper, Meta, the ISO level shifts and every character
-      // beyond ASCII: no key of the US layout (see the decoder on text).
-      return {};
-  }
+  for (const KittyKey& k : kKittyKeys)
+    if (k.number == n) return k.key;
+  // Media keys, Hyper, Meta, the ISO level shifts and every character
+  // beyond ASCII: no key of the US layout (see the decoder on text).
+  return {};
 }
 
 Key key_for_tilde(std::uint32_t n) {
@@ -211,56 +214,12 @@ Key key_for_tilde(std::uint32_t n) {
 }
 
 Key key_for_final(char f, bool ss3) {
-  switch (f) {
-    case 'A':
-      return enhanced(VK_UP);
-    case 'B':
-      return enhanced(VK_DOWN);
-    case 'C':
-      return enhanced(VK_RIGHT);
-    case 'D':
-      return enhanced(VK_LEFT);
-    case 'H':
-      return enhanced(VK_HOME);
-    case 'F':
-      return enhanced(VK_END);
-    case 'E':  // the keypad's 5 with Num Lock off, in xterm
-    case 'G':  // and in the Linux console
-      return plain(VK_CLEAR);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return fkey(f - 'P' + 1);
-    case 'Z':
-      return Key{VK_TAB, '\t', kShift, false};
-    default:
-      break;
-  }
-  if (!ss3) return {};
-  // The keypad in application mode.
-  if (f >= 'p' && f <= 'y')
+  // The keypad's digits in application mode.
+  if (ss3 && f >= 'p' && f <= 'y')
     return plain(static_cast<std::uint16_t>(VK_NUMPAD0 + (f - 'p')), static_cast<char>(f - 0x40));
-  switch (f) {
-    case 'M':
-      return enhanced(VK_RETURN, '\r');
-    case 'j':
-      return plain(VK_MULTIPLY, '*');
-    case 'k':
-      return plain(VK_ADD, '+');
-    case 'l':
-      return plain(VK_SEPARATOR, ',');
-    case 'm':
-      return plain(VK_SUBTRACT, '-');
-    case 'n':
-      return plain(VK_DECIMAL, '.');
-    case 'o':
-      return enhanced(VK_DIVIDE, '/');
-    case 'X':
-      return plain(VK_OEM_PLUS, '=');
-    default:
-      return {};
-  }
+  for (const FinalKey& k : kFinalKeys)
+    if (k.final_byte == f && (ss3 || !k.ss3_only)) return k.key;
+  return {};
 }
 
 Key key_for_editing(char f, std::string_view parameters) {
