@@ -27,6 +27,7 @@
 #include "tty.h"
 #include "wide_glyphs.h"
 #include "width_probe.h"
+#include "window_view.h"
 
 namespace emu::terminal {
 namespace {
@@ -54,12 +55,9 @@ static_assert(kLastScreenPatienceMs == 500, "the while failure_reason names");
 // to end because no key can come any more.
 constexpr int kHangupStatus = 128 + SIGHUP;
 
-// Shown on the window's last row, in reverse video, while the window is
-// too small for the board. The row is erased first, so that nothing is left
-// of what it showed before; all of it between a save and a restore of the
-// terminal's cursor and colours, so that it changes nothing the renderer
-// knows of the terminal. Its text is the program's, one that lasts as long
-// as the program.
+// Shown on the window's last row while the window is too small for the
+// board (see window_view.h). Its text is the program's, one that lasts as
+// long as the program.
 std::string_view too_small_notice;
 
 // The bytes that put the terminal's cursor where the shell carries on.
@@ -137,71 +135,15 @@ struct Attachment {
 };
 Attachment* attachment = nullptr;
 
-bool too_small(const Attachment& a) { return a.cols < kMinWidth || a.rows < kMinHeight; }
+bool too_small(const Attachment& a) { return emu::too_small(a.cols, a.rows); }
 
-// The rows that show the buffer: all but the notice's.
-int view_rows(const Attachment& a) { return too_small(a) ? a.rows - 1 : a.rows; }
-
-void append_notice(const Attachment& a, std::string& out) {
-  // The last column is left alone: terminals differ on where the cursor is
-  // after it was written.
-  const std::size_t room = static_cast<std::size_t>(a.cols > 1 ? a.cols - 1 : a.cols);
-  const std::string_view text = too_small_notice.substr(0, room);
-  out += codes::kSaveCursor;
-  codes::append_position(out, 0, a.rows - 1);
-  out += codes::kResetColours;
-  out += codes::kEraseRow;
-  out += codes::kReverseVideo;
-  out += text;
-  out.append(room - text.size(), ' ');
-  out += codes::kRestoreCursor;
-}
-
-// The rows down to the last one in view with something on it.
-int rows_in_use(const ScreenBuffer& screen, int width, int height) {
-  for (int y = height; y > 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const Cell& cell = screen.cell(x, y - 1);
-      if (!cp850_is_blank(cell.ch) || (cell.attr & 0xF0) != 0) return y;
-    }
-  }
-  return 0;
-}
-
-// Where the shell carries on: at the buffer's cursor when the user can see
-// it there, so that what comes next follows the last text; otherwise at the
-// start of the row below the last one with something on it, which is a new
-// line below the view when that row is the view's last. The notice goes
-// first.
-void append_park(const ScreenBuffer& screen, std::string& out) {
-  const Attachment& a = *attachment;
-  if (too_small(a)) {
-    codes::append_position(out, 0, a.rows - 1);
-    out += codes::kResetColours;
-    out += codes::kEraseRow;
-  }
-  const CursorState& cursor = screen.cursor();
-  const int width = std::min(a.cols, screen.width());
-  const int height = std::min(view_rows(a), screen.height());
-  if (cursor.visible && cursor.x < width && cursor.y < height) {
-    codes::append_position(out, cursor.x, cursor.y);
-    return;
-  }
-  const int below = rows_in_use(screen, width, height);
-  if (below < a.rows) {
-    codes::append_position(out, 0, below);
-  } else {
-    out += codes::kResetColours;  // the new line scrolls in the current background
-    codes::append_position(out, 0, a.rows - 1);
-    out += '\n';
-  }
-}
+int view_rows(const Attachment& a) { return emu::view_rows(a.cols, a.rows); }
 
 // Keeps the park of the frame just sent for the handlers.
 void keep_park(const ScreenBuffer& screen) {
   std::string& bytes = attachment->park;
   bytes.clear();
-  append_park(screen, bytes);
+  append_park(screen, attachment->cols, attachment->rows, bytes);
   const int next = 1 - restore.park_shown;
   ShellCursor& park = restore.park[next];
   park.length = std::min(bytes.size(), sizeof park.bytes);
@@ -340,7 +282,7 @@ void present(void*, ScreenBuffer& screen, std::int32_t now) {
   a.bytes.clear();
   a.renderer.render(screen, a.cols, view_rows(a), a.bytes);
   if (too_small(a) && (!a.bytes.empty() || !a.notice_shown)) {
-    append_notice(a, a.bytes);
+    append_notice(a.cols, a.rows, too_small_notice, a.bytes);
     a.notice_shown = true;
   }
   if (a.bytes.empty()) return;
@@ -499,7 +441,7 @@ int finish() {
     } else if (ours) {
       width_known(screen, now);  // a wide answer that came since the last frame counts for this one
       attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
-      append_park(screen, out);
+      append_park(screen, attachment->cols, attachment->rows, out);
       keep_park(screen);
     } else if (!restore.given_back) {
       const ShellCursor& park = restore.park[restore.park_shown];
