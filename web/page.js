@@ -3,8 +3,11 @@
 (function () {
   'use strict';
 
-  var COLS = 80; // the console's size, as the game's page.cpp makes it
-  var ROWS = 32;
+  // What the page shares with the game (platform/web/page_boundary.h): the
+  // console's size, the bits of a key's flags and of its result.
+  var SHARED = PAGE_BOUNDARY;
+  var COLS = SHARED.kPageCols;
+  var ROWS = SHARED.kPageRows;
 
   var status = document.getElementById('status');
   var again = document.getElementById('opnieuw');
@@ -189,13 +192,13 @@
 
   function flags(e) {
     return (
-      (e.type === 'keydown' ? 1 : 0) |
-      (e.shiftKey ? 2 : 0) |
-      (e.ctrlKey ? 4 : 0) |
-      (e.altKey ? 8 : 0) |
-      (e.metaKey ? 16 : 0) |
-      (e.getModifierState && e.getModifierState('CapsLock') ? 32 : 0) |
-      (e.getModifierState && e.getModifierState('NumLock') ? 64 : 0)
+      (e.type === 'keydown' ? SHARED.kKeyDown : 0) |
+      (e.shiftKey ? SHARED.kKeyShift : 0) |
+      (e.ctrlKey ? SHARED.kKeyCtrl : 0) |
+      (e.altKey ? SHARED.kKeyAlt : 0) |
+      (e.metaKey ? SHARED.kKeyMeta : 0) |
+      (e.getModifierState && e.getModifierState('CapsLock') ? SHARED.kKeyCapsLock : 0) |
+      (e.getModifierState && e.getModifierState('NumLock') ? SHARED.kKeyNumLock : 0)
     );
   }
 
@@ -217,7 +220,7 @@
   function touchKey(button, down) {
     button.classList.toggle('ingedrukt', down);
     if (!playing) return;
-    Module.pageKey(button.dataset.code, Number(button.dataset.keyCode), button.dataset.key, down ? 1 : 0);
+    Module.pageKey(button.dataset.code, Number(button.dataset.keyCode), button.dataset.key, down ? SHARED.kKeyDown : 0);
   }
 
   function fingerOn(e) {
@@ -269,7 +272,7 @@
       return;
     }
     var result = Module.pageKey(e.code || '', e.keyCode || 0, e.key || '', flags(e));
-    if (result & 2) e.preventDefault();
+    if (result & SHARED.kKeyTaken) e.preventDefault();
     e.stopPropagation();
   }
 

@@ -17,15 +17,14 @@
 #include "emu/console.h"
 #include "emu/cp850.h"
 #include "input_limit.h"
+#include "page_boundary.h"
 #include "web_keyboard.h"
 
 namespace {
 
-// The page's console: room for the board and the legend, as a Windows
-// console window of 80 columns would give.
-constexpr int kCols = 80;
-constexpr int kRows = 32;
-static_assert(kCols >= emu::kMinWidth && kRows >= emu::kMinHeight, "the board fits");
+using emu::web::kPageCols;
+using emu::web::kPageRows;
+static_assert(kPageCols >= emu::kMinWidth && kPageRows >= emu::kMinHeight, "the board fits");
 
 // Hands control to the browser until it has run what is due (key events,
 // painting), then carries on where the program was (see pre.js).
@@ -88,7 +87,7 @@ void last_frame() {
 
 int attach_to_page() {
   emu::Console& console = emu::Console::instance();
-  console.resize(kCols, kRows);
+  console.resize(kPageCols, kPageRows);
   page = new Page;
   emu::Frontend frontend;
   frontend.self = page;
@@ -101,23 +100,6 @@ int attach_to_page() {
 
 const int attached = attach_to_page();
 
-// The bits of page_key's `flags`.
-enum : int {
-  kDown = 1,
-  kShift = 2,
-  kCtrl = 4,
-  kAlt = 8,
-  kMeta = 16,
-  kCapsLock = 32,
-  kNumLock = 64,
-};
-
-// The bits of page_key's result.
-enum : int {
-  kDelivered = 1,
-  kTaken = 2,
-};
-
 }  // namespace
 
 extern "C" {
@@ -126,25 +108,26 @@ extern "C" {
 // queue. Says whether it was a key of the console's, and whether the page
 // is to keep the browser from acting on it.
 EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* key, int flags) {
-  emu::web::KeyEvent event;
+  using namespace emu::web;
+  KeyEvent event;
   event.code = code;
   event.key_code = key_code;
   event.key = key;
-  event.down = (flags & kDown) != 0;
-  event.shift = (flags & kShift) != 0;
-  event.ctrl = (flags & kCtrl) != 0;
-  event.alt = (flags & kAlt) != 0;
-  event.meta = (flags & kMeta) != 0;
-  event.caps_lock = (flags & kCapsLock) != 0;
-  event.num_lock = (flags & kNumLock) != 0;
+  event.down = (flags & kKeyDown) != 0;
+  event.shift = (flags & kKeyShift) != 0;
+  event.ctrl = (flags & kKeyCtrl) != 0;
+  event.alt = (flags & kKeyAlt) != 0;
+  event.meta = (flags & kKeyMeta) != 0;
+  event.caps_lock = (flags & kKeyCapsLock) != 0;
+  event.num_lock = (flags & kKeyNumLock) != 0;
   int result = 0;
   // The keyboard follows every event, dropped or not, so that it knows
   // which keys are held.
   page->records.clear();
   if (page->keyboard.key(event, page->records) && page->input &&
       emu::web::admit(*page->input, page->records))
-    result |= kDelivered;
-  if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kTaken;
+    result |= kKeyDelivered;
+  if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kKeyTaken;
   return result;
 }
 

@@ -12,11 +12,15 @@
 #include "harness/console_colour.h"
 #include "harness/pty_session.h"
 #include "harness/terminal_screen.h"
+#include "web/page_boundary.h"
 
 namespace e2e::game {
 
-constexpr int kCols = 80;
-constexpr int kRows = 32;
+// The terminal the scenarios play in: the size of the page's console, room
+// for the board and the legend as a Windows console window of 80 columns
+// gives.
+constexpr int kCols = emu::web::kPageCols;
+constexpr int kRows = emu::web::kPageRows;
 
 constexpr int kZwart = terminal_colour(0);
 constexpr int kLichtgroen = terminal_colour(10);

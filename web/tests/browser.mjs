@@ -3,7 +3,7 @@
 // back from the page's own grid cell by cell.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -102,8 +102,17 @@ export const SCHILD = '\u00f8';
 export const SCHILDPAD = '\u00a4';
 export const BEDANKT = 'bedankt voor het meespelen';
 
-export const COLS = 80;
-export const ROWS = 32;
+// A number the page shares with the game, from its one home, the header the
+// build writes the page's copy from.
+function shared(name) {
+  const header = readFileSync(new URL('../../platform/web/page_boundary.h', import.meta.url), 'utf8');
+  const found = header.match(new RegExp(`^constexpr int ${name} = ([0-9]+);$`, 'm'));
+  if (!found) throw new Error(`platform/web/page_boundary.h names no ${name}`);
+  return Number(found[1]);
+}
+
+export const COLS = shared('kPageCols');
+export const ROWS = shared('kPageRows');
 export const LEGENDE = { left: 5, top: 3, right: 65, bottom: 8 };
 export const SPEELVELD = { left: 10, top: 12, right: 60, bottom: 30 };
 export const STARTS = [

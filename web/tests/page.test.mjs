@@ -387,7 +387,7 @@ test('a flood of key events: the queue stays at its bound, the game plays on, Es
   // the browser, as a script or a stuck device would send them.
   for (let sent = 0; sent < 3 * LIMIT; sent += 20000)
     await page.evaluate((n) => {
-      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2);
+      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2 ? window.PAGE_BOUNDARY.kKeyDown : 0);
     }, 20000);
   const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
   assert.ok(waiting <= LIMIT + 1 && waiting > LIMIT / 2, `${waiting} events wait`);
