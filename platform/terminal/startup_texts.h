@@ -12,6 +12,10 @@ struct StartupTexts {
   // Begins the line on standard error when the last screen was not
   // written; the reason follows.
   const char* write_failed;
+  // The reason when output that is not a terminal took none of it within
+  // the while the end waits (kLastScreenPatienceMs, terminal.h); for any
+  // other error the C library's words for it.
+  const char* unread;
   // The status the program then ends with.
   int write_failed_status;
 };

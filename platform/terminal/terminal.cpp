@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -44,12 +43,6 @@ constexpr int kHandlerPatienceMs = 100;
 // terminal that answered nothing by then answers no query: the end does
 // not wait for it again.
 constexpr int kAnswerPatienceMs = 200;
-
-// How long the end waits for output that is not a terminal to take the
-// last screen: a pipe or a file whose reader never reads must not keep the
-// process from ending.
-constexpr int kLastScreenPatienceMs = 500;
-static_assert(kLastScreenPatienceMs == 500, "the while failure_reason names");
 
 // The status of a hangup, for a process that ignores SIGHUP and still has
 // to end because no key can come any more.
@@ -473,11 +466,6 @@ int finish() {
   delete attachment;
   attachment = nullptr;
   return error;
-}
-
-const char* failure_reason(int error) {
-  if (error == EAGAIN) return "niemand las de uitvoer binnen 500 ms";
-  return std::strerror(error);
 }
 
 }  // namespace emu::terminal

@@ -47,8 +47,9 @@ void attach(int in_fd, int out_fd);
 // attached.
 int finish();
 
-// Why the last screen was not written, in words for the user, from the
-// error finish returned.
-const char* failure_reason(int error);
+// How long finish waits for output that is not a terminal to take the
+// last screen: a pipe or a file whose reader never reads must not keep the
+// process from ending.
+constexpr int kLastScreenPatienceMs = 500;
 
 }  // namespace emu::terminal

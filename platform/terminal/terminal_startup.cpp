@@ -8,7 +8,9 @@
 // the program's words (see startup_texts.h).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "emu/console.h"
@@ -18,12 +20,17 @@
 
 namespace {
 
+// Why the last screen was not written, from the error finish returned.
+const char* failure_reason(int error, const emu::terminal::StartupTexts& texts) {
+  if (error == EAGAIN) return texts.unread;
+  return std::strerror(error);
+}
+
 void finish_at_exit() {
   const int error = emu::terminal::finish();
   if (error == 0) return;
   const emu::terminal::StartupTexts& texts = emu::terminal::kStartupTexts;
-  const std::string line =
-      std::string(texts.write_failed) + emu::terminal::failure_reason(error) + "\n";
+  const std::string line = std::string(texts.write_failed) + failure_reason(error, texts) + "\n";
   emu::write_all(2, line);
   // Still within exit: the status has to be set here.
   _exit(texts.write_failed_status);
