@@ -35,7 +35,8 @@ void BM_ClockReadWithTerminal(benchmark::State& state) {
     state.SkipWithError("pipe");
     return;
   }
-  emu::InputReader reader(t.fds[0], false);
+  emu::KeyboardNegotiation keyboard(false);
+  emu::InputReader reader(t.fds[0], keyboard);
   t.reader = &reader;
   emu::Frontend f;
   f.self = &t;
