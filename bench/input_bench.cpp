@@ -18,7 +18,7 @@ namespace {
 
 struct IdleTerminal {
   int fds[2] = {-1, -1};
-  emu::InputReader* reader = nullptr;
+  emu::terminal::InputReader* reader = nullptr;
 
   static bool pump(void* self, std::deque<INPUT_RECORD>& input, emu::ScreenBuffer&,
                    std::int32_t now) {
@@ -35,8 +35,8 @@ void BM_ClockReadWithTerminal(benchmark::State& state) {
     state.SkipWithError("pipe");
     return;
   }
-  emu::KeyboardNegotiation keyboard(false);
-  emu::InputReader reader(t.fds[0], keyboard);
+  emu::terminal::KeyboardNegotiation keyboard(false);
+  emu::terminal::InputReader reader(t.fds[0], keyboard);
   t.reader = &reader;
   emu::Frontend f;
   f.self = &t;
@@ -65,7 +65,7 @@ const std::string kKittyKeys =
 
 void BM_DecodeKeys(benchmark::State& state) {
   const bool kitty = state.range(0) != 0;
-  emu::KeyDecoder decoder;
+  emu::terminal::KeyDecoder decoder;
   std::deque<INPUT_RECORD> out;
   decoder.set_reports_releases(kitty);  // as once the terminal has confirmed the protocol
   const std::string& typed = kitty ? kKittyKeys : kLegacyKeys;

@@ -10,7 +10,7 @@
 
 #include "emu/cp850.h"
 
-namespace emu::charset {
+namespace emu::terminal::charset {
 namespace {
 
 // Converts one glyph; the single byte it becomes, or 0 when it becomes
@@ -104,4 +104,4 @@ bool glyphs_in(const char* codeset, std::array<char, 256>& out) {
   return true;
 }
 
-}  // namespace emu::charset
+}  // namespace emu::terminal::charset

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace emu::charset {
+namespace emu::terminal::charset {
 
 // The locale's character set as the C library names it (nl_langinfo
 // CODESET, from LC_ALL, LC_CTYPE and LANG), and whether it has one byte a
@@ -27,4 +27,4 @@ bool converts(const Locale& locale);
 // `out` undefined, when the C library knows no such set.
 bool glyphs_in(const char* codeset, std::array<char, 256>& out);
 
-}  // namespace emu::charset
+}  // namespace emu::terminal::charset

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 long long now_ms() {
@@ -59,4 +59,4 @@ bool write_within(int fd, std::string_view bytes, int patience_ms) {
   return left == 0;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace emu {
+namespace emu::terminal {
 
 // Writes all of `bytes`, going on after a partial write or an interrupted
 // one, and waiting for room when the descriptor is non-blocking. Returns
@@ -20,4 +20,4 @@ bool write_all(int fd, std::string_view bytes);
 // the while passed. Async-signal-safe.
 bool write_within(int fd, std::string_view bytes, int patience_ms);
 
-}  // namespace emu
+}  // namespace emu::terminal

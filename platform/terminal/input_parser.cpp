@@ -1,6 +1,6 @@
 #include "input_parser.h"
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
@@ -279,4 +279,4 @@ void InputParser::expire(Tokens& out) {
   add(out, Token::Kind::Dropped, 0, escape_at_);
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace emu {
+namespace emu::terminal {
 
 // How long an ESC may wait for the rest of its sequence, and a string from
 // the terminal for its next byte.
@@ -163,4 +163,4 @@ class InputParser {
 
 static_assert(std::is_trivially_copyable_v<InputParser>, "copied for signal handlers");
 
-}  // namespace emu
+}  // namespace emu::terminal

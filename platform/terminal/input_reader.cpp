@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 // One pump reads at most this much, so that a file on standard input is
@@ -144,4 +144,4 @@ void InputReader::swallow_answers(int patience_ms) const {
   for (std::size_t i = 0; i < kept; ++i) ioctl(fd_, TIOCSTI, &ahead[i]);
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -15,7 +15,7 @@
 #include "keyboard_negotiation.h"
 #include "width_probe.h"
 
-namespace emu {
+namespace emu::terminal {
 
 class InputReader {
  public:
@@ -84,4 +84,4 @@ class InputReader {
   std::atomic<int> at_rest_shown_{0};
 };
 
-}  // namespace emu
+}  // namespace emu::terminal

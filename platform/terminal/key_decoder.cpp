@@ -6,7 +6,7 @@
 #include "emu/key_record.h"
 #include "emu/virtual_keys.h"
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 constexpr Key kEscapeKey{VK_ESCAPE, '\033', 0, false};
@@ -215,4 +215,4 @@ void KeyDecoder::report(const Key& key, unsigned mods, unsigned event,
       key_record(down, key.vk, typed_char(key, mods), control_key_state(mods, key.enhanced)));
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -35,7 +35,7 @@
 #include "key_map.h"
 #include "terminal_answers.h"
 
-namespace emu {
+namespace emu::terminal {
 
 // How soon the same key must come again to be the terminal repeating a
 // held key. Keyboards repeat a held key 25 to 33 times a second by default
@@ -139,4 +139,4 @@ class KeyDecoder {
   Held held_;
 };
 
-}  // namespace emu
+}  // namespace emu::terminal

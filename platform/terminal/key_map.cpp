@@ -2,7 +2,7 @@
 
 #include "emu/virtual_keys.h"
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 constexpr Key plain(std::uint16_t vk, char ch = 0) { return Key{vk, ch, 0, false}; }
@@ -259,4 +259,4 @@ unsigned char legacy_byte(const Key& key, unsigned mods) {
   return static_cast<unsigned char>(typed_char(key, mods));
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

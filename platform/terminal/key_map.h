@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace emu {
+namespace emu::terminal {
 
 // Modifier bits as terminals encode them (the modifier parameter minus one).
 enum Modifier : unsigned {
@@ -56,4 +56,4 @@ char typed_char(const Key& key, unsigned mods);
 // byte, or one with Alt or Super held.
 unsigned char legacy_byte(const Key& key, unsigned mods);
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -1,6 +1,6 @@
 #include "keyboard_negotiation.h"
 
-namespace emu {
+namespace emu::terminal {
 
 using namespace keyboard_protocol;
 
@@ -36,4 +36,4 @@ std::string_view KeyboardNegotiation::take_again(bool given_back) const {
   return given_back ? kPush : kPopAndPush;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

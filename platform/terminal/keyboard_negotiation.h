@@ -24,7 +24,7 @@
 #include "keyboard_protocol.h"
 #include "terminal_answers.h"
 
-namespace emu {
+namespace emu::terminal {
 
 class KeyboardNegotiation {
  public:
@@ -70,4 +70,4 @@ class KeyboardNegotiation {
   std::atomic<bool> attributes_answered_{false};
 };
 
-}  // namespace emu
+}  // namespace emu::terminal

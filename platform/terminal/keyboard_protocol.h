@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace emu {
+namespace emu::terminal {
 namespace keyboard_protocol {
 
 // The progressive enhancement flags asked for: presses, repeats and
@@ -42,4 +42,4 @@ static_assert(joins(kPopAndPush, kPop, kPush), "kPopAndPush");
 static_assert(kDisambiguate + kReportEvents + kReportAllKeys == 11, "the flags in kPush");
 
 }  // namespace keyboard_protocol
-}  // namespace emu
+}  // namespace emu::terminal

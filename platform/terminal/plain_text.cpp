@@ -2,7 +2,7 @@
 
 #include "emu/cp850.h"
 
-namespace emu {
+namespace emu::terminal {
 
 std::string plain_text(const ScreenBuffer& buffer, GlyphBytes glyph) {
   std::string text;
@@ -18,4 +18,4 @@ std::string plain_text(const ScreenBuffer& buffer, GlyphBytes glyph) {
   return text;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

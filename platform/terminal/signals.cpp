@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-namespace emu::signals {
+namespace emu::terminal::signals {
 namespace {
 
 enum class Kind { None, Ending, Fault, Stop, Continue, Window };
@@ -228,4 +228,4 @@ Blocked::Blocked() {
 
 Blocked::~Blocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace emu::signals
+}  // namespace emu::terminal::signals

@@ -25,7 +25,7 @@
 
 #include <signal.h>
 
-namespace emu::signals {
+namespace emu::terminal::signals {
 
 struct Actions {
   void (*leave)() = nullptr;  // give the terminal back
@@ -56,4 +56,4 @@ class Blocked {
   sigset_t saved_;
 };
 
-}  // namespace emu::signals
+}  // namespace emu::terminal::signals

@@ -128,9 +128,9 @@ struct Attachment {
 };
 Attachment* attachment = nullptr;
 
-bool too_small(const Attachment& a) { return emu::too_small(a.cols, a.rows); }
+bool too_small(const Attachment& a) { return emu::terminal::too_small(a.cols, a.rows); }
 
-int view_rows(const Attachment& a) { return emu::view_rows(a.cols, a.rows); }
+int view_rows(const Attachment& a) { return emu::terminal::view_rows(a.cols, a.rows); }
 
 // Keeps the park of the frame just sent for the handlers.
 void keep_park(const ScreenBuffer& screen) {

@@ -1,6 +1,6 @@
 #include "terminal_answers.h"
 
-namespace emu {
+namespace emu::terminal {
 
 std::optional<KeyboardAnswer> answer_in(const Token& token) {
   if (token.kind != Token::Kind::Csi || !token.intermediates().empty()) return std::nullopt;
@@ -24,4 +24,4 @@ std::optional<KeyboardAnswer> answer_in(const Token& token) {
   return std::nullopt;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

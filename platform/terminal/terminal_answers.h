@@ -8,7 +8,7 @@
 
 #include "input_parser.h"
 
-namespace emu {
+namespace emu::terminal {
 
 // An answer of the terminal: its keyboard flags (CSI ? flags u), its
 // device attributes (CSI ? ... c, which every terminal answers), or where
@@ -27,4 +27,4 @@ struct KeyboardAnswer {
 // the first row is taken for the key.
 std::optional<KeyboardAnswer> answer_in(const Token& token);
 
-}  // namespace emu
+}  // namespace emu::terminal

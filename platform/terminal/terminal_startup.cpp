@@ -31,7 +31,7 @@ void finish_at_exit() {
   if (error == 0) return;
   const emu::terminal::StartupTexts& texts = emu::terminal::kStartupTexts;
   const std::string line = std::string(texts.write_failed) + failure_reason(error, texts) + "\n";
-  emu::write_all(2, line);
+  emu::terminal::write_all(2, line);
   // Still within exit: the status has to be set here.
   _exit(texts.write_failed_status);
 }

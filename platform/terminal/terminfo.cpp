@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace emu::terminfo {
+namespace emu::terminal::terminfo {
 namespace {
 
 // The two formats' magic numbers: 0432 (legacy) and 01036 (numbers of 32
@@ -106,4 +106,4 @@ bool erases_in_colour(const char* type) {
   return false;
 }
 
-}  // namespace emu::terminfo
+}  // namespace emu::terminal::terminfo

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu::terminfo {
+namespace emu::terminal::terminfo {
 
 // Whether a compiled terminfo entry (the legacy or the extended-number
 // format, as tic writes them; the whole file or at least its header, names
@@ -29,4 +29,4 @@ std::vector<std::string> entry_paths(const char* type);
 // the picture is drawn without relying on it.
 bool erases_in_colour(const char* type);
 
-}  // namespace emu::terminfo
+}  // namespace emu::terminal::terminfo

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace emu {
+namespace emu::terminal {
 
 bool is_terminal(int fd) { return isatty(fd) == 1; }
 
@@ -66,4 +66,4 @@ bool same_terminal(int a, int b) {
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev && isatty(a) == 1;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -5,7 +5,7 @@
 
 #include <termios.h>
 
-namespace emu {
+namespace emu::terminal {
 
 bool is_terminal(int fd);
 
@@ -53,4 +53,4 @@ bool enter_raw_mode(int fd, termios& saved, bool own_signals);
 // tcsetattr: a signal handler may call it.
 bool set_mode(int fd, const termios& mode);
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -4,7 +4,7 @@
 
 #include "emu/cp850.h"
 
-namespace emu::wide_glyphs {
+namespace emu::terminal::wide_glyphs {
 namespace {
 
 struct StandIn {
@@ -127,4 +127,4 @@ std::string_view narrow(unsigned char byte) {
   return std::string_view(&kByByte[byte], 1);
 }
 
-}  // namespace emu::wide_glyphs
+}  // namespace emu::terminal::wide_glyphs

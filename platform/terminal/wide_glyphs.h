@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace emu::wide_glyphs {
+namespace emu::terminal::wide_glyphs {
 
 // Whether the byte's glyph (cp850_code_point) has an ambiguous width.
 bool ambiguous(unsigned char byte);
@@ -19,4 +19,4 @@ bool ambiguous(unsigned char byte);
 // own where its width is never ambiguous, else its stand-in.
 std::string_view narrow(unsigned char byte);
 
-}  // namespace emu::wide_glyphs
+}  // namespace emu::terminal::wide_glyphs

@@ -1,6 +1,6 @@
 #include "width_probe.h"
 
-namespace emu {
+namespace emu::terminal {
 
 void WidthProbe::asked(std::int32_t now_ms) {
   asked_ = true;
@@ -28,4 +28,4 @@ bool WidthProbe::settled(std::int32_t now_ms, std::int32_t patience_ms) const {
   return waited >= patience_ms;
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -16,7 +16,7 @@
 
 #include "terminal_answers.h"
 
-namespace emu {
+namespace emu::terminal {
 
 class WidthProbe {
  public:
@@ -51,4 +51,4 @@ class WidthProbe {
   std::int32_t asked_at_ = 0;
 };
 
-}  // namespace emu
+}  // namespace emu::terminal

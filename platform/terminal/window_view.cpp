@@ -7,7 +7,7 @@
 #include "emu/cp850.h"
 #include "emu/terminal_codes.h"
 
-namespace emu {
+namespace emu::terminal {
 namespace {
 
 // The rows down to the last one in view with something on it.
@@ -65,4 +65,4 @@ void append_park(const ScreenBuffer& screen, int cols, int rows, std::string& ou
   }
 }
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -9,7 +9,7 @@
 
 #include "emu/screen_buffer.h"
 
-namespace emu {
+namespace emu::terminal {
 
 // Smaller than the board (the console's kMinWidth by kMinHeight).
 bool too_small(int cols, int rows);
@@ -31,4 +31,4 @@ void append_notice(int cols, int rows, std::string_view text, std::string& out);
 // small for the board the notice's row is erased first.
 void append_park(const ScreenBuffer& screen, int cols, int rows, std::string& out);
 
-}  // namespace emu
+}  // namespace emu::terminal

@@ -55,12 +55,12 @@ void check_well_formed(const std::deque<INPUT_RECORD>& records, std::size_t from
 // joins them: the terminal's answers go to the negotiation, which says
 // whether keys come with their releases from there on.
 struct Keyboard {
-  emu::KeyDecoder decoder;
-  emu::KeyboardNegotiation negotiation{true};
+  emu::terminal::KeyDecoder decoder;
+  emu::terminal::KeyboardNegotiation negotiation{true};
   std::string replies;
 
   void feed(std::string_view bytes, std::int32_t now, std::deque<INPUT_RECORD>& out) {
-    decoder.feed(bytes, now, out, [&](const emu::KeyboardAnswer& answer) {
+    decoder.feed(bytes, now, out, [&](const emu::terminal::KeyboardAnswer& answer) {
       negotiation.heard(answer, replies);
       decoder.set_reports_releases(negotiation.reports_releases());
     });
@@ -68,37 +68,38 @@ struct Keyboard {
 };
 
 // A token's spelling, parsed on its own, is that token again.
-void check_spelling(const emu::Token& token) {
-  char bytes[emu::Token::kLongest];
+void check_spelling(const emu::terminal::Token& token) {
+  char bytes[emu::terminal::Token::kLongest];
   const std::size_t n = token.spell(bytes);
   if (n == 0) {
-    check(token.kind == emu::Token::Kind::Dropped);
+    check(token.kind == emu::terminal::Token::Kind::Dropped);
     return;
   }
-  emu::InputParser fresh;
+  emu::terminal::InputParser fresh;
   std::size_t found = 0;
-  const auto same = [&](const emu::Token& again) {
-    char other[emu::Token::kLongest];
+  const auto same = [&](const emu::terminal::Token& again) {
+    char other[emu::terminal::Token::kLongest];
     check(again.kind == token.kind);
     check(std::string_view(other, again.spell(other)) == std::string_view(bytes, n));
     ++found;
   };
   for (std::size_t i = 0; i < n; ++i)
-    for (const emu::Token& t : fresh.feed(static_cast<unsigned char>(bytes[i]), token.at)) same(t);
-  for (const emu::Token& t : fresh.finish()) same(t);
+    for (const emu::terminal::Token& t : fresh.feed(static_cast<unsigned char>(bytes[i]), token.at))
+      same(t);
+  for (const emu::terminal::Token& t : fresh.finish()) same(t);
   check(found == 1);
 }
 
-void check_tokens(const emu::InputParser::Tokens& tokens) {
+void check_tokens(const emu::terminal::InputParser::Tokens& tokens) {
   check(tokens.size() <= 2);
-  for (const emu::Token& t : tokens) check_spelling(t);
+  for (const emu::terminal::Token& t : tokens) check_spelling(t);
 }
 
-void check_state(emu::KeyDecoder& d) {
-  check(d.pending() <= emu::kMaxSequence);
+void check_state(emu::terminal::KeyDecoder& d) {
+  check(d.pending() <= emu::terminal::kMaxSequence);
   // Only keys the protocol reports ask for a signal: the terminal driver
   // sees the legacy ones itself.
-  check(d.take_request() == emu::KeyDecoder::Request::None || d.reports_releases());
+  check(d.take_request() == emu::terminal::KeyDecoder::Request::None || d.reports_releases());
 }
 
 // From a few milliseconds, around the Escape wait, to seconds and to the
@@ -119,7 +120,7 @@ std::int32_t later(std::int32_t now, std::int32_t step) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Keyboard reads;       // each read as it came
   Keyboard one_by_one;  // the same bytes one at a time, at the same times
-  emu::InputParser parser;
+  emu::terminal::InputParser parser;
   std::deque<INPUT_RECORD> got;
   std::deque<INPUT_RECORD> expected;
   std::size_t bytes_in = 0;
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_tokens(parser.advance(now));
     for (const char c : read) {
       check_tokens(parser.feed(static_cast<unsigned char>(c), now));
-      check(parser.held() <= emu::kMaxSequence);
+      check(parser.held() <= emu::terminal::kMaxSequence);
     }
     if (read.empty()) {
       reads.decoder.advance(now, got);

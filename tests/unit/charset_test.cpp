@@ -11,9 +11,9 @@
 
 namespace {
 
-using emu::charset::converts;
-using emu::charset::glyphs_in;
-using emu::charset::Locale;
+using emu::terminal::charset::converts;
+using emu::terminal::charset::glyphs_in;
+using emu::terminal::charset::Locale;
 
 // The code point `byte` stands for in `codeset`, by the C library.
 char32_t code_point_in(const char* codeset, char byte) {
@@ -107,9 +107,9 @@ TEST(Glyphs, TheLocaleComesFromTheEnvironment) {
   const char* saved = getenv("LC_ALL");
   const std::string before = saved ? saved : "";
   setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(converts(emu::charset::from_environment()));
+  EXPECT_FALSE(converts(emu::terminal::charset::from_environment()));
   setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_EQ(emu::charset::from_environment().codeset, "UTF-8");
+  EXPECT_EQ(emu::terminal::charset::from_environment().codeset, "UTF-8");
   if (saved) {
     setenv("LC_ALL", before.c_str(), 1);
   } else {

@@ -28,7 +28,7 @@ TEST(FdOutput, WritesEverythingThroughAFullNonBlockingPipe) {
     for (ssize_t n; (n = read(p[0], chunk, sizeof chunk)) > 0;)
       got.append(chunk, static_cast<std::size_t>(n));
   });
-  const bool ok = emu::write_all(p[1], bytes);
+  const bool ok = emu::terminal::write_all(p[1], bytes);
   close(p[1]);
   reader.join();
   close(p[0]);
@@ -59,7 +59,7 @@ TEST_P(WriteWithin, WritesWhatFitsInTimeAndLeavesTheFlagsAsFound) {
   }
   const auto start = std::chrono::steady_clock::now();
   errno = 0;
-  const bool all = emu::write_within(p[1], "abc", 50);
+  const bool all = emu::terminal::write_within(p[1], "abc", 50);
   const int error = errno;
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(all, !GetParam().full);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using emu::InputParser;
-using emu::Token;
+using emu::terminal::InputParser;
+using emu::terminal::Token;
 
 // A byte as the tables below write it: printable ones as they are, others
 // in hex.
@@ -78,7 +78,8 @@ std::vector<std::string> parsed(InputParser& parser, const std::vector<Read>& re
         out.push_back(described(t));
     last = r.at;
   }
-  for (const Token& t : parser.advance(last + 10 * emu::kEscapeWaitMs)) out.push_back(described(t));
+  for (const Token& t : parser.advance(last + 10 * emu::terminal::kEscapeWaitMs))
+    out.push_back(described(t));
   return out;
 }
 
@@ -103,8 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"text \\xc3", "text \\xa9", "text \\xff"}},
         Case{"LoneEscapeOnceItsWaitIsOver", {{0, "\033"}}, {"esc"}},
         Case{"EscapeBeforeEscape", {{0, "\033\033a"}}, {"esc", "esc a burst"}},
-        Case{"EscapeAndAByteInOneBurst", {{0, "\033"}, {emu::kBurstMs, "a"}}, {"esc a burst"}},
-        Case{"EscapeAndAByteApart", {{0, "\033"}, {emu::kBurstMs + 1, "a"}}, {"esc a"}},
+        Case{"EscapeAndAByteInOneBurst",
+             {{0, "\033"}, {emu::terminal::kBurstMs, "a"}},
+             {"esc a burst"}},
+        Case{"EscapeAndAByteApart", {{0, "\033"}, {emu::terminal::kBurstMs + 1, "a"}}, {"esc a"}},
         Case{"EscapeAndText",
              {{0, "\033\xc3"}, {10, "\033"}, {20, "\xc3\xa9"}},
              {"esc text \\xc3 burst", "esc text \\xc3", "text \\xa9"}},
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"dropped", "dropped", "ss3 ? 1 - u", "csi = - - P"}},
         Case{"OverLongSequenceDroppedWhole", {{0, kOverLong + "b"}}, {"dropped", "byte b"}},
         Case{"UnfinishedSequenceDroppedOnceItsWaitIsOver",
-             {{0, "\033[1;"}, {emu::kEscapeWaitMs, "a"}},
+             {{0, "\033[1;"}, {emu::terminal::kEscapeWaitMs, "a"}},
              {"dropped", "byte a"}},
         Case{"AStringWaitsWhileItsBytesKeepComing",
              {{0, "\033P"}, {49, "x"}, {98, "y"}, {147, "\033\\"}, {200, "\033]x"}, {250, "b"}},
@@ -202,7 +205,7 @@ TEST(Parser, HoldsNoMoreOfASequenceThanItKeeps) {
   (void)parser.feed('[', 0);
   for (int i = 0; i < 100; ++i) {
     (void)parser.feed('1', 0);
-    EXPECT_LE(parser.held(), emu::kMaxSequence);
+    EXPECT_LE(parser.held(), emu::terminal::kMaxSequence);
   }
   EXPECT_EQ(parser.held(), 0u) << "given up, and its rest discarded";
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using emu::InputReader;
+using emu::terminal::InputReader;
 using Records = std::deque<INPUT_RECORD>;
 
 constexpr auto codes = key_codes;
@@ -44,7 +44,7 @@ class Pipe {
 
 TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(p.reader(), keyboard);
   EXPECT_EQ(keyboard.queries(), "") << "no queries into a pipe";
   Records queue;
@@ -55,7 +55,7 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   p.write_all("a\033[A");
   EXPECT_TRUE(reader.pump(queue, 1, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38})) << "Up may yet be held";
-  EXPECT_TRUE(reader.pump(queue, 1 + emu::kRepeatGapMs, reply));
+  EXPECT_TRUE(reader.pump(queue, 1 + emu::terminal::kRepeatGapMs, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{'A', -'A', 38, -38}));
 
   p.write_all("e\033");
@@ -70,7 +70,7 @@ TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
 
 TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
@@ -80,27 +80,27 @@ TEST(InputReader, ASequenceSplitOverPumpsStillDecodes) {
   EXPECT_TRUE(reader.pump(queue, 11, reply));
   p.write_all("A");
   EXPECT_TRUE(reader.pump(queue, 12, reply));
-  EXPECT_TRUE(reader.pump(queue, 12 + emu::kRepeatGapMs, reply));
+  EXPECT_TRUE(reader.pump(queue, 12 + emu::terminal::kRepeatGapMs, reply));
   EXPECT_EQ(codes(queue), (std::vector<int>{17, 38, -38, -17}));
 }
 
 TEST(InputReader, LoneEscapeIsDeliveredByALaterPumpWithNoBytes) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
   p.write_all("\033");
   reader.pump(queue, 100, reply);
-  reader.pump(queue, 100 + emu::kEscapeWaitMs - 1, reply);
+  reader.pump(queue, 100 + emu::terminal::kEscapeWaitMs - 1, reply);
   EXPECT_TRUE(queue.empty());
-  reader.pump(queue, 100 + emu::kEscapeWaitMs, reply);
+  reader.pump(queue, 100 + emu::terminal::kEscapeWaitMs, reply);
   EXPECT_EQ(codes(queue), (std::vector<int>{27, -27}));
 }
 
 TEST(InputReader, AppendsBehindWhatIsQueuedAndDropsNothing) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(p.reader(), keyboard);
   Records queue(1);
   queue[0].EventType = FOCUS_EVENT;
@@ -134,7 +134,7 @@ std::string letters(int count) {
 
 // What the decoder makes of the bytes with no limit.
 Records decoded(const std::string& bytes) {
-  emu::KeyDecoder decoder;
+  emu::terminal::KeyDecoder decoder;
   Records all;
   decoder.feed(bytes, 0, all);
   decoder.finish(all);
@@ -147,7 +147,7 @@ constexpr std::size_t kOvershoot = 8;
 
 TEST(InputReader, AFullQueueLeavesAPipeUnreadAndLosesNothing) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(p.reader(), keyboard, kLimit);
   const std::string bytes = letters(200);
   p.write_all(bytes);
@@ -177,7 +177,7 @@ TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
   termios raw = pty::mode_of(pty.slave);
   cfmakeraw(&raw);
   ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &raw), 0);
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(pty.slave, keyboard, kLimit);
   const std::string bytes = letters(300);
   ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -196,7 +196,7 @@ TEST(InputReader, AFullQueueStillReadsATerminalAndDropsWhatHasNoRoom) {
 
 TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
   Pipe p;  // stands in for the terminal's input
-  emu::KeyboardNegotiation keyboard(true);
+  emu::terminal::KeyboardNegotiation keyboard(true);
   InputReader reader(p.reader(), keyboard);
   EXPECT_EQ(keyboard.queries(), "\033[?u\033[c");
   EXPECT_EQ(keyboard.give_back(), "") << "nothing pushed yet";
@@ -217,7 +217,7 @@ TEST(InputReader, ATerminalIsAskedAndItsKeyboardGivenBack) {
 
 TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(true);
+  emu::terminal::KeyboardNegotiation keyboard(true);
   InputReader reader(p.reader(), keyboard);
   Records queue;
   std::string reply;
@@ -225,7 +225,7 @@ TEST(InputReader, ATerminalThatAnswersOnlyDeviceAttributesStaysLegacy) {
       "\033[?1;2c"
       "e");
   EXPECT_TRUE(reader.pump(queue, 0, reply));
-  EXPECT_TRUE(reader.pump(queue, emu::kRepeatGapMs, reply));
+  EXPECT_TRUE(reader.pump(queue, emu::terminal::kRepeatGapMs, reply));
   EXPECT_EQ(reply, "");
   EXPECT_EQ(keyboard.give_back(), "");
   EXPECT_EQ(codes(queue), (std::vector<int>{'E', -'E'}));
@@ -235,7 +235,7 @@ TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft)
   const std::string answer = "\033[?1;2c";
   for (std::size_t cut = 0; cut < answer.size(); ++cut) {
     Pipe p;  // stands in for the terminal's input
-    emu::KeyboardNegotiation keyboard(true);
+    emu::terminal::KeyboardNegotiation keyboard(true);
     InputReader reader(p.reader(), keyboard);
     Records queue;
     std::string reply;
@@ -254,7 +254,7 @@ TEST(InputReader, TheAnswerDueIsSwallowedWhereverAReadCutItAndWhatFollowsIsLeft)
 
 TEST(InputReader, TheWidthProbesAnswerIsHeardAndSwallowedAtTheEnd) {
   Pipe p;
-  emu::KeyboardNegotiation keyboard(true);
+  emu::terminal::KeyboardNegotiation keyboard(true);
   InputReader reader(p.reader(), keyboard);
   reader.width().asked(0);
   Records queue;
@@ -267,7 +267,7 @@ TEST(InputReader, TheWidthProbesAnswerIsHeardAndSwallowedAtTheEnd) {
 
   // Due still at the end, with the attributes after it: neither is left.
   Pipe q;
-  emu::KeyboardNegotiation late_keyboard(true);
+  emu::terminal::KeyboardNegotiation late_keyboard(true);
   InputReader late(q.reader(), late_keyboard);
   q.write_all("\033[2;5R\033[?62;22cx");
   late.swallow_answers(500);
@@ -281,7 +281,7 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
   using Clock = std::chrono::steady_clock;
   {
     Pipe p;
-    emu::KeyboardNegotiation keyboard(true);
+    emu::terminal::KeyboardNegotiation keyboard(true);
     InputReader reader(p.reader(), keyboard);
     reader.answers_not_coming();
     const auto start = Clock::now();
@@ -291,7 +291,7 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
   {
     // One that answered something after all is waited for as before.
     Pipe p;
-    emu::KeyboardNegotiation keyboard(true);
+    emu::terminal::KeyboardNegotiation keyboard(true);
     InputReader reader(p.reader(), keyboard);
     reader.answers_not_coming();
     Records queue;
@@ -307,7 +307,7 @@ TEST(InputReader, ATerminalThatAnsweredNothingWhileThePictureWaitedIsNotWaitedFo
 TEST(InputReader, AClosedDescriptorEndsTheInput) {
   Pipe p;
   const int fd = dup(p.reader());
-  emu::KeyboardNegotiation keyboard(false);
+  emu::terminal::KeyboardNegotiation keyboard(false);
   InputReader reader(fd, keyboard);
   close(fd);
   Records queue;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using emu::KeyDecoder;
+using emu::terminal::KeyDecoder;
 using Records = std::deque<INPUT_RECORD>;
 
 // Virtual-key codes used below.
@@ -54,7 +54,7 @@ struct Case {
 // must be the same every time. Time then runs out for anything pending.
 void expect_decodes(const KeyDecoder& start, const Case& c) {
   constexpr std::int32_t t = 1000;
-  constexpr std::int32_t later = t + 10 * emu::kEscapeWaitMs;
+  constexpr std::int32_t later = t + 10 * emu::terminal::kEscapeWaitMs;
   {
     KeyDecoder d = start;
     Records out;
@@ -275,11 +275,11 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilItsTimeIsUp) {
   KeyDecoder d;
   Records out;
   d.feed("\033", 100, out);
-  d.advance(100 + emu::kEscapeWaitMs - 1, out);
+  d.advance(100 + emu::terminal::kEscapeWaitMs - 1, out);
   EXPECT_TRUE(out.empty());
-  d.advance(100 + emu::kEscapeWaitMs, out);
+  d.advance(100 + emu::terminal::kEscapeWaitMs, out);
   EXPECT_EQ(codes(out), tap(kEscape));
-  d.advance(100 + 10 * emu::kEscapeWaitMs, out);
+  d.advance(100 + 10 * emu::terminal::kEscapeWaitMs, out);
   EXPECT_EQ(codes(out), tap(kEscape)) << "delivered once";
 }
 
@@ -308,8 +308,8 @@ TEST(KeyDecoder, EscapeFollowedInTimeStartsASequence) {
   d.feed("\033", 100, out);
   d.feed("[1;", 101, out);
   d.feed("5", 120, out);
-  d.advance(100 + emu::kEscapeWaitMs - 1, out);
-  d.feed("A", 100 + emu::kEscapeWaitMs - 1, out);
+  d.advance(100 + emu::terminal::kEscapeWaitMs - 1, out);
+  d.feed("A", 100 + emu::terminal::kEscapeWaitMs - 1, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), with(kCtrl, tap(kUp)));
 }
@@ -318,7 +318,7 @@ TEST(KeyDecoder, EscapeFollowedTooLateIsEscapeThenTheBytes) {
   KeyDecoder d;
   Records out;
   d.feed("\033", 100, out);
-  d.feed("[A", 100 + emu::kEscapeWaitMs, out);
+  d.feed("[A", 100 + emu::terminal::kEscapeWaitMs, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), tap(kEscape) + tap(kOpenBracket) + with(kShift, tap('A')));
 }
@@ -336,7 +336,7 @@ TEST(KeyDecoder, UnfinishedSequenceIsDroppedWhenItsTimeIsUp) {
   KeyDecoder d;
   Records out;
   d.feed("\033[1;", 0, out);
-  d.feed("a", emu::kEscapeWaitMs, out);
+  d.feed("a", emu::terminal::kEscapeWaitMs, out);
   d.advance(1000, out);
   EXPECT_EQ(codes(out), tap('A')) << "a late key is no final byte of a stale sequence";
 }
@@ -358,7 +358,7 @@ TEST(KeyDecoder, TimeMayWrapAround) {
   d.feed("\033", INT32_MAX, out);
   d.advance(INT32_MIN, out);
   EXPECT_TRUE(out.empty()) << "one millisecond later";
-  d.advance(INT32_MIN + emu::kEscapeWaitMs, out);
+  d.advance(INT32_MIN + emu::terminal::kEscapeWaitMs, out);
   EXPECT_EQ(codes(out), tap(kEscape));
 }
 
@@ -369,11 +369,11 @@ TEST(KeyDecoder, EscapeAndAKeyAreAltOnlyInOneBurst) {
   };
   for (const Row& row : {
            Row{0, true},
-           Row{emu::kBurstMs, true},
-           Row{emu::kBurstMs + 1, false},
+           Row{emu::terminal::kBurstMs, true},
+           Row{emu::terminal::kBurstMs + 1, false},
            Row{20, false},
-           Row{emu::kEscapeWaitMs - 1, false},
-           Row{emu::kEscapeWaitMs, false},
+           Row{emu::terminal::kEscapeWaitMs - 1, false},
+           Row{emu::terminal::kEscapeWaitMs, false},
        }) {
     KeyDecoder d;
     Records out;
@@ -417,13 +417,13 @@ TEST(KeyDecoder, AStringWaitsForItsEndWhileItsBytesKeepComing) {
   Records out;
   std::int32_t t = 0;
   d.feed("\033P", t, out);
-  for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::kEscapeWaitMs - 1, out);
-  d.feed("\033\\a", t += emu::kEscapeWaitMs - 1, out);
+  for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::terminal::kEscapeWaitMs - 1, out);
+  d.feed("\033\\a", t += emu::terminal::kEscapeWaitMs - 1, out);
   d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A'));
 
   d.feed("\033]unfinished", t += 1000, out);
-  d.feed("b", t += emu::kEscapeWaitMs, out);
+  d.feed("b", t += emu::terminal::kEscapeWaitMs, out);
   d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A') + tap('B')) << "a string that stops is dropped, not kept for ever";
 }
@@ -436,8 +436,8 @@ TEST(KeyDecoder, TheSameKeyAgainSoonIsARepeat) {
   for (const Row& row : {
            Row{0, {kRight, kRight, -kRight}},
            Row{33, {kRight, kRight, -kRight}},
-           Row{emu::kRepeatGapMs - 1, {kRight, kRight, -kRight}},
-           Row{emu::kRepeatGapMs, tap(kRight) + tap(kRight)},
+           Row{emu::terminal::kRepeatGapMs - 1, {kRight, kRight, -kRight}},
+           Row{emu::terminal::kRepeatGapMs, tap(kRight) + tap(kRight)},
            Row{120, tap(kRight) + tap(kRight)},
        }) {
     KeyDecoder d;
@@ -460,9 +460,9 @@ TEST(KeyDecoder, AHeldKeyIsLetGoWhenItStopsComing) {
     d.feed("\033[C", last, out);
   }
   EXPECT_EQ(codes(out), std::vector<int>(90, kRight)) << "a press for each repeat, none let go";
-  d.advance(last + emu::kRepeatGapMs - 1, out);
+  d.advance(last + emu::terminal::kRepeatGapMs - 1, out);
   EXPECT_EQ(out.size(), 90u);
-  d.advance(last + emu::kRepeatGapMs, out);
+  d.advance(last + emu::terminal::kRepeatGapMs, out);
   EXPECT_EQ(codes(out), std::vector<int>(90, kRight) + std::vector<int>{-kRight});
 }
 
@@ -544,8 +544,8 @@ TEST(KeyDecoder, RecordsCarryCharacterAndModifierState) {
 
 // The answers to the keyboard queries, as the decoder hands them over:
 // "f<flags>" for the keyboard flags, "a" for the device attributes.
-std::string described(const emu::KeyboardAnswer& answer) {
-  if (answer.kind == emu::KeyboardAnswer::Kind::Attributes) return "a";
+std::string described(const emu::terminal::KeyboardAnswer& answer) {
+  if (answer.kind == emu::terminal::KeyboardAnswer::Kind::Attributes) return "a";
   return "f" + std::to_string(answer.flags);
 }
 
@@ -569,8 +569,8 @@ TEST(KeyDecoder, WhereTheCursorIsIsAnAnswerAndF3WithModifiersAKey) {
       d.set_reports_releases(kitty);
       Records out;
       std::vector<std::string> positions;
-      d.feed(row.bytes, 0, out, [&](const emu::KeyboardAnswer& a) {
-        if (a.kind == emu::KeyboardAnswer::Kind::Position)
+      d.feed(row.bytes, 0, out, [&](const emu::terminal::KeyboardAnswer& a) {
+        if (a.kind == emu::terminal::KeyboardAnswer::Kind::Position)
           positions.push_back(std::to_string(a.row) + ";" + std::to_string(a.column));
       });
       d.advance(1000, out);
@@ -604,7 +604,9 @@ TEST(KeyDecoder, TheTerminalsAnswersAreHandedOverAndAreNoKeys) {
       KeyDecoder d;
       Records out;
       std::vector<std::string> answers;
-      const auto heard = [&](const emu::KeyboardAnswer& a) { answers.push_back(described(a)); };
+      const auto heard = [&](const emu::terminal::KeyboardAnswer& a) {
+        answers.push_back(described(a));
+      };
       const std::string_view bytes = row.bytes;
       if (one_by_one) {
         for (std::size_t i = 0; i < bytes.size(); ++i) d.feed(bytes.substr(i, 1), 0, out, heard);
@@ -621,7 +623,7 @@ TEST(KeyDecoder, TheTerminalsAnswersAreHandedOverAndAreNoKeys) {
 TEST(KeyDecoder, WhatAnAnswerSwitchesHoldsForTheBytesAfterIt) {
   KeyDecoder d;
   Records out;
-  const auto confirmed = [&](const emu::KeyboardAnswer& a) {
+  const auto confirmed = [&](const emu::terminal::KeyboardAnswer& a) {
     d.set_reports_releases(a.flags == 11);
   };
   // Before the confirmation a legacy press, let go when the next key comes;
@@ -666,15 +668,15 @@ TEST(KeyDecoder, SignalKeysUnderTheProtocolAskForTheirSignalAndAreNoKeys) {
 // always, and for legacy bytes where the program reads them itself.
 TEST(KeyDecoder, SignalKeysFollowTheTerminalsSettings) {
   using Request = KeyDecoder::Request;
-  const emu::SignalKeys driver;                    // intr ^C, quit ^\, susp ^Z
-  const emu::SignalKeys no_isig{0, 0, 0};          // stty -isig
-  const emu::SignalKeys intr_a{0x01, 0x1C, 0x1A};  // stty intr ^A
-  const emu::SignalKeys no_susp{0x03, 0x1C, 0};    // stty susp undef
-  const emu::SignalKeys intr_q{'q', 0x1C, 0x1A};   // stty intr q
+  const emu::terminal::SignalKeys driver;                    // intr ^C, quit ^\, susp ^Z
+  const emu::terminal::SignalKeys no_isig{0, 0, 0};          // stty -isig
+  const emu::terminal::SignalKeys intr_a{0x01, 0x1C, 0x1A};  // stty intr ^A
+  const emu::terminal::SignalKeys no_susp{0x03, 0x1C, 0};    // stty susp undef
+  const emu::terminal::SignalKeys intr_q{'q', 0x1C, 0x1A};   // stty intr q
   struct Row {
     const char* what;
     bool kitty;
-    emu::SignalKeys keys;
+    emu::terminal::SignalKeys keys;
     bool legacy;
     const char* bytes;
     Request request;

@@ -7,8 +7,8 @@
 
 namespace {
 
-using emu::KeyboardAnswer;
-using emu::KeyboardNegotiation;
+using emu::terminal::KeyboardAnswer;
+using emu::terminal::KeyboardNegotiation;
 
 KeyboardAnswer flags(unsigned f) { return {KeyboardAnswer::Kind::Flags, f}; }
 const KeyboardAnswer kAttributes{KeyboardAnswer::Kind::Attributes, 0};

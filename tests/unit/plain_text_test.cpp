@@ -16,12 +16,12 @@ TEST(PlainText, RowsAsUtf8WithoutTrailingBlanksOrTrailingEmptyRows) {
   draw(b, 3, 0, "\xff", 0x1F);
   draw(b, 1, 2, std::string_view("\xb2\0\xcf \xff", 5), 0x0E);
   draw(b, 0, 3, "\033\x10", 0x0F);
-  EXPECT_EQ(emu::plain_text(b), "ab\n\n ▓ ¤\n←►\n");
+  EXPECT_EQ(emu::terminal::plain_text(b), "ab\n\n ▓ ¤\n←►\n");
 }
 
 TEST(PlainText, AnEmptyScreenIsNoText) {
   emu::ScreenBuffer b(8, 3);
-  EXPECT_EQ(emu::plain_text(b), "");
+  EXPECT_EQ(emu::terminal::plain_text(b), "");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace signals = emu::signals;
+namespace signals = emu::terminal::signals;
 
 int left = 0;
 

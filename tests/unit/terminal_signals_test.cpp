@@ -363,7 +363,7 @@ TEST_P(StoppedReading, TheEndIsNotHeldUpAndWhatGivesTheTerminalBackGetsThrough) 
   const auto nobody_reads = [&] {
     // Output nobody reads: the write blocks once the terminal is full.
     const std::string frame(1 << 16, 'x');
-    while (emu::write_all(pty.slave, frame)) {
+    while (emu::terminal::write_all(pty.slave, frame)) {
     }
     return 99;
   };

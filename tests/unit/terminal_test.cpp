@@ -98,8 +98,8 @@ TEST_P(TerminalOnAPty, RawWhileAttachedFramesOnPresentAndEverythingGivenBack) {
     const std::string frame = drain(pty.master);
     // Input and output are one terminal here: the width probe and the
     // keyboard query come first.
-    const std::string query =
-        std::string(emu::WidthProbe::kProbe) + std::string(emu::keyboard_protocol::kQueries);
+    const std::string query = std::string(emu::terminal::WidthProbe::kProbe) +
+                              std::string(emu::terminal::keyboard_protocol::kQueries);
     EXPECT_EQ(frame, query + "\033[0;40m\033[H\033[2J\033D  \033[93mA\033[?25l" + w.notice);
     console.on_clock_read(console.now_ms());
     EXPECT_EQ(drain(pty.master), "") << "nothing changed, nothing sent";
@@ -244,8 +244,8 @@ TEST_P(TerminalWidth, TheFirstFrameWaitsForTheAnswerAndIsDrawnOneCellAColumn) {
   {
     Attached attached(pty.slave, pty.slave);
     Console& console = Console::instance();
-    EXPECT_EQ(drain(pty.master),
-              std::string(emu::WidthProbe::kProbe) + std::string(emu::keyboard_protocol::kQueries));
+    EXPECT_EQ(drain(pty.master), std::string(emu::terminal::WidthProbe::kProbe) +
+                                     std::string(emu::terminal::keyboard_protocol::kQueries));
     if (c.answer[0] != '\0') {
       ASSERT_EQ(write(pty.master, c.answer, std::strlen(c.answer)),
                 static_cast<ssize_t>(std::strlen(c.answer)));

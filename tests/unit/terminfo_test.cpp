@@ -10,9 +10,9 @@
 
 namespace {
 
-using emu::terminfo::entry_paths;
-using emu::terminfo::erases_in_colour;
-using emu::terminfo::has_back_colour_erase;
+using emu::terminal::terminfo::entry_paths;
+using emu::terminal::terminfo::erases_in_colour;
+using emu::terminal::terminfo::has_back_colour_erase;
 
 // A compiled entry's start: header, names, booleans (bce the 29th).
 std::string entry(unsigned magic, const std::string& names, std::vector<char> booleans) {

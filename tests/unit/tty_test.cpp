@@ -14,7 +14,8 @@ TEST(Tty, OnlyADumbTerminalCannotTakeControlSequences) {
       {nullptr, true}, {"xterm-256color", true}, {"linux", true}, {"dumb", false}, {"dumber", true},
   };
   for (const TerminalType& c : cases)
-    EXPECT_EQ(emu::addresses_cursor(c.term), c.addresses_cursor) << (c.term ? c.term : "(none)");
+    EXPECT_EQ(emu::terminal::addresses_cursor(c.term), c.addresses_cursor)
+        << (c.term ? c.term : "(none)");
 }
 
 termios shell_mode() {
@@ -41,15 +42,15 @@ TEST(Tty, TheTerminalsOwnModeBehindARawOneIsTheOneBeforeAnyGame) {
   };
   const Found cases[] = {
       {"the shell's", shell},
-      {"a game's raw", emu::raw_mode(shell, false)},
-      {"a game's raw with its own signal keys", emu::raw_mode(shell, true)},
-      {"raw twice", emu::raw_mode(emu::raw_mode(shell, false), false)},
+      {"a game's raw", emu::terminal::raw_mode(shell, false)},
+      {"a game's raw with its own signal keys", emu::terminal::raw_mode(shell, true)},
+      {"raw twice", emu::terminal::raw_mode(emu::terminal::raw_mode(shell, false), false)},
   };
   for (const Found& c : cases) {
-    EXPECT_TRUE(same(emu::own_mode(c.mode), shell)) << c.name;
+    EXPECT_TRUE(same(emu::terminal::own_mode(c.mode), shell)) << c.name;
     for (const bool own_signals : {false, true})
-      EXPECT_TRUE(same(emu::raw_mode(emu::own_mode(c.mode), own_signals),
-                       emu::raw_mode(shell, own_signals)))
+      EXPECT_TRUE(same(emu::terminal::raw_mode(emu::terminal::own_mode(c.mode), own_signals),
+                       emu::terminal::raw_mode(shell, own_signals)))
           << c.name << ": the game's raw mode is the one it makes of the shell's";
   }
 }
@@ -62,8 +63,8 @@ TEST(Tty, AModeThatStillEchoesOrEditsLinesIsTheTerminalsOwn) {
   termios no_lines = shell_mode();
   no_lines.c_lflag &= static_cast<tcflag_t>(~ICANON);
   no_lines.c_iflag &= static_cast<tcflag_t>(~IXON);
-  EXPECT_TRUE(same(emu::own_mode(no_echo), no_echo));
-  EXPECT_TRUE(same(emu::own_mode(no_lines), no_lines));
+  EXPECT_TRUE(same(emu::terminal::own_mode(no_echo), no_echo));
+  EXPECT_TRUE(same(emu::terminal::own_mode(no_lines), no_lines));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(WideGlyphs, TheAmbiguousOnesAreThoseUnicodeSaysAre) {
     const std::string width = widths.of(emu::cp850_code_point(byte));
     EXPECT_NE(width, "W") << b;
     EXPECT_NE(width, "F") << b;
-    EXPECT_EQ(emu::wide_glyphs::ambiguous(byte), width == "A") << b;
+    EXPECT_EQ(emu::terminal::wide_glyphs::ambiguous(byte), width == "A") << b;
     ambiguous += width == "A";
   }
   EXPECT_EQ(ambiguous, 91);
@@ -64,8 +64,8 @@ TEST(WideGlyphs, TheAmbiguousOnesAreThoseUnicodeSaysAre) {
 TEST(WideGlyphs, EachIsOneColumnOfAsciiTheRestTheirOwnGlyph) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    const std::string_view shown = emu::wide_glyphs::narrow(byte);
-    if (!emu::wide_glyphs::ambiguous(byte)) {
+    const std::string_view shown = emu::terminal::wide_glyphs::narrow(byte);
+    if (!emu::terminal::wide_glyphs::ambiguous(byte)) {
       EXPECT_EQ(shown, emu::cp850_utf8(byte)) << b;
       continue;
     }
@@ -73,11 +73,11 @@ TEST(WideGlyphs, EachIsOneColumnOfAsciiTheRestTheirOwnGlyph) {
     EXPECT_TRUE(shown[0] > 0x20 && shown[0] < 0x7F) << b << " is drawn as a visible ASCII glyph";
   }
   // The board's own: the frame and obstacles, the mover and its shield.
-  EXPECT_EQ(emu::wide_glyphs::narrow(178), "#");
-  EXPECT_EQ(emu::wide_glyphs::narrow(207), "@");
-  EXPECT_EQ(emu::wide_glyphs::narrow(155), "o");
-  EXPECT_EQ(emu::wide_glyphs::narrow('~'), "~");
-  EXPECT_EQ(emu::wide_glyphs::narrow(176), "\u2591") << "the light shade is never wide";
+  EXPECT_EQ(emu::terminal::wide_glyphs::narrow(178), "#");
+  EXPECT_EQ(emu::terminal::wide_glyphs::narrow(207), "@");
+  EXPECT_EQ(emu::terminal::wide_glyphs::narrow(155), "o");
+  EXPECT_EQ(emu::terminal::wide_glyphs::narrow('~'), "~");
+  EXPECT_EQ(emu::terminal::wide_glyphs::narrow(176), "\u2591") << "the light shade is never wide";
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-using emu::KeyboardAnswer;
-using emu::WidthProbe;
+using emu::terminal::KeyboardAnswer;
+using emu::terminal::WidthProbe;
 
 KeyboardAnswer position(std::uint32_t row, std::uint32_t column) {
   KeyboardAnswer a;
@@ -43,7 +43,7 @@ TEST(WidthProbe, WritesGlyphsOfAmbiguousWidthOnTheSecondRowAndAsksWhereTheCursor
     bool found = false;
     for (int b = 0; b < 256 && !found; ++b) {
       const std::string_view utf8 = emu::cp850_utf8(static_cast<unsigned char>(b));
-      if (emu::wide_glyphs::ambiguous(static_cast<unsigned char>(b)) &&
+      if (emu::terminal::wide_glyphs::ambiguous(static_cast<unsigned char>(b)) &&
           glyphs.substr(0, utf8.size()) == utf8) {
         glyphs.remove_prefix(utf8.size());
         found = true;

@@ -24,8 +24,8 @@ class WindowSize : public ::testing::TestWithParam<Size> {};
 // on a row of its own below the view.
 TEST_P(WindowSize, GivesTheLastRowToTheNoticeBelowTheBoardsSize) {
   const Size& s = GetParam();
-  EXPECT_EQ(emu::too_small(s.cols, s.rows), s.too_small);
-  EXPECT_EQ(emu::view_rows(s.cols, s.rows), s.too_small ? s.rows - 1 : s.rows);
+  EXPECT_EQ(emu::terminal::too_small(s.cols, s.rows), s.too_small);
+  EXPECT_EQ(emu::terminal::view_rows(s.cols, s.rows), s.too_small ? s.rows - 1 : s.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
 // short one filled out to it, in reverse video on the erased last row.
 TEST(WindowNotice, FillsTheLastRowButItsLastColumn) {
   std::string cut;
-  emu::append_notice(6, 4, "too small", cut);
+  emu::terminal::append_notice(6, 4, "too small", cut);
   EXPECT_EQ(cut, "\0337\033[4H\033[0m\033[2K\033[7mtoo s\0338");
   std::string filled;
-  emu::append_notice(6, 4, "ab", filled);
+  emu::terminal::append_notice(6, 4, "ab", filled);
   EXPECT_EQ(filled, "\0337\033[4H\033[0m\033[2K\033[7mab   \0338");
 }
 
