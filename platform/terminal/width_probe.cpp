@@ -1,5 +1,7 @@
 #include "width_probe.h"
 
+#include "input_parser.h"
+
 namespace emu::terminal {
 
 void WidthProbe::asked(std::int32_t now_ms) {
@@ -23,9 +25,7 @@ void WidthProbe::heard(const KeyboardAnswer& answer) {
 
 bool WidthProbe::settled(std::int32_t now_ms, std::int32_t patience_ms) const {
   if (!asked_ || over_) return true;
-  const auto waited = static_cast<std::int32_t>(static_cast<std::uint32_t>(now_ms) -
-                                                static_cast<std::uint32_t>(asked_at_));
-  return waited >= patience_ms;
+  return elapsed(asked_at_, now_ms) >= patience_ms;
 }
 
 }  // namespace emu::terminal
