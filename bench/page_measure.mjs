@@ -280,7 +280,7 @@ async function main() {
   const flood0 = performance.now();
   for (let sent = 0; sent < FLOOD; sent += 20000)
     await page.evaluate((n) => {
-      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2);
+      for (let i = 0; i < n; ++i) window.Module.pageKey('KeyA', 65, 'a', i % 2 ? window.PAGE_BOUNDARY.kKeyDown : 0);
     }, 20000);
   const floodMs = performance.now() - flood0;
   const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
