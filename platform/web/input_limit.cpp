@@ -16,10 +16,9 @@ bool escape_down(const INPUT_RECORD& r) {
 
 bool admit(std::deque<INPUT_RECORD>& queue, const std::deque<INPUT_RECORD>& records,
            std::size_t limit) {
-  if (queue.size() >= limit) {
-    if (std::none_of(records.begin(), records.end(), escape_down)) return false;
-    queue.clear();
-  }
+  const bool escape = std::any_of(records.begin(), records.end(), escape_down);
+  if (escape && queue.size() >= limit / 2) queue.clear();
+  if (queue.size() >= limit) return false;
   for (const INPUT_RECORD& r : records) queue.push_back(r);
   return true;
 }

@@ -16,9 +16,11 @@ namespace emu::web {
 // Appends one key event's `records` to `queue` while it holds fewer than
 // `limit` events (the queue overshoots the limit by one event's records at
 // most); beyond that they are dropped. Escape going down is never dropped:
-// it is the key that ends the game, and behind a full queue the game would
-// reach it only hours later, so the unread events ahead of it go and it
-// stands first. Says whether the records went in.
+// it is the key that ends the game. Behind a queue filled to half its limit
+// or more (far past what a keyboard sends; the game works off a few events
+// a pass) it would be reached only hours later, so there the unread events
+// ahead of it go and it stands first. Behind a shorter queue it waits its
+// turn, as every key does. Says whether the records went in.
 bool admit(std::deque<INPUT_RECORD>& queue, const std::deque<INPUT_RECORD>& records,
            std::size_t limit = kInputQueueLimit);
 

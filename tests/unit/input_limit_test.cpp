@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Escape going down takes the place of all that is
                       // waiting: the game sees it next.
                       Case{"escape_when_full", 4, {key(VK_ESCAPE, true)}, true, 1},
-                      Case{"escape_below", 2, {key(VK_ESCAPE, true)}, true, 3}),
+                      // Half full is a flood already: the game works
+                      // off a few events a pass, so Escape would be
+                      // reached only long after it was pressed.
+                      Case{"escape_half_full", 2, {key(VK_ESCAPE, true)}, true, 1},
+                      Case{"escape_below_half", 1, {key(VK_ESCAPE, true)}, true, 2}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Admit, TheConsoleLimitIsTheDefault) {

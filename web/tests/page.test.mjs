@@ -391,6 +391,10 @@ test('a flood of key events: the queue stays at its bound, the game plays on, Es
     }, 20000);
   const waiting = await page.evaluate(() => window.Module.pageKeysWaiting());
   assert.ok(waiting <= LIMIT + 1 && waiting > LIMIT / 2, `${waiting} events wait`);
+  // A few passes on, the game has worked off some of them: the queue is no
+  // longer at its bound, and Escape still comes first.
+  await page.waitForTimeout(400);
+  assert.ok((await page.evaluate(() => window.Module.pageKeysWaiting())) < waiting);
   await escapeEndsTheGame(page);
   assert.deepEqual(problems, []);
   await page.close();
