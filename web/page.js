@@ -11,7 +11,7 @@
 
   var status = document.getElementById('status');
   var again = document.getElementById('opnieuw');
-  var canvas = document.getElementById('scherm');
+  var grid = document.getElementById('scherm');
   var frame = document.getElementById('venster');
   var playing = false;
 
@@ -29,11 +29,18 @@
 
   // The grid the page shows: each cell's byte and attribute (foreground +
   // 16 x background), blank in light grey on black as a new console is.
-  // It is drawn on a canvas: a grid of 2,560 elements cost more to lay out
-  // on the first frame than the whole rest of the page's start.
+  // It is shown as rows of text, a span for each stretch of a row in one
+  // look: measured, the first board came 30 ms sooner so than drawn on a
+  // canvas (whose first bitmap at the window's size, and its first text,
+  // the page's main thread pays for), where a span for each of the 2,560
+  // cells cost more to lay out than the whole rest of the page's start.
   var bytes = new Uint8Array(COLS * ROWS).fill(32);
   var attrs = new Uint8Array(COLS * ROWS).fill(7);
-  var ctx = canvas.getContext('2d', { alpha: false });
+  var rows = [];
+  for (var r = 0; r < ROWS; ++r) rows.push(grid.appendChild(document.createElement('div')));
+  var cursorBar = grid.appendChild(document.createElement('i'));
+  // Rows whose cells changed since they were last shown.
+  var stale = new Uint8Array(ROWS);
 
   // The Windows console's sixteen colours, by their numbers.
   var PALETTE = [
@@ -67,52 +74,61 @@
 
   // A cell's size at the grid's own scale: one advance of the monospaced
   // font wide, one line of it high; measured again once the font is there.
+  // The grid is laid out at this size and scaled to its room as a whole,
+  // so that resizing the window lays nothing out again.
   var FONT = '16px "versie4 mono", monospace';
-  var cell = { w: 10, h: 19, ascent: 15 };
+  var cell = { w: 10, h: 19 };
+  var ruler = document.createElement('canvas').getContext('2d');
   function measure() {
-    ctx.font = FONT;
-    var m = ctx.measureText('M');
-    var ascent = m.fontBoundingBoxAscent || 15;
-    var descent = m.fontBoundingBoxDescent || 4;
-    cell = { w: m.width, h: ascent + descent, ascent: ascent };
+    ruler.font = FONT;
+    var m = ruler.measureText('M');
+    var h = (m.fontBoundingBoxAscent || 15) + (m.fontBoundingBoxDescent || 4);
+    cell = { w: m.width, h: h };
+    grid.style.width = COLS * cell.w + 'px';
+    grid.style.height = ROWS * cell.h + 'px';
+    grid.style.lineHeight = cell.h + 'px';
+    cursorBar.style.width = cell.w + 'px';
     document.body.style.setProperty('--bord', String((COLS * cell.w) / (ROWS * cell.h)));
   }
 
   var cursor = { x: 0, y: 0, size: 25, visible: false };
 
-  // Cells [at, at + n) of one row, all in one attribute: their background
-  // in one rectangle, their glyphs in one string (the font's advance is the
-  // cell's width, and it has no kerning or ligatures).
-  function paintRun(at, n) {
-    var x = (at % COLS) * cell.w;
-    var y = Math.floor(at / COLS) * cell.h;
-    ctx.fillStyle = PALETTE[attrs[at] >> 4];
-    ctx.fillRect(x, y, n * cell.w, cell.h);
-    if (!glyphs) return;
-    var text = '';
-    for (var k = 0; k < n; ++k) text += glyphs[bytes[at + k]];
-    if (!/[^ ]/.test(text)) return;
-    ctx.fillStyle = PALETTE[attrs[at] & 15];
-    ctx.fillText(text, x, y + cell.ascent);
+  // One row as it is now: a span for each stretch of it in one look, its
+  // glyphs one string (the font's advance is the cell's width, and it has
+  // no kerning or ligatures). A blank looks alike in every foreground, so
+  // it joins the stretch it stands in.
+  function paintRow(y) {
+    var spans = document.createDocumentFragment();
+    for (var at = y * COLS, end = at + COLS; at < end; ) {
+      var a = attrs[at];
+      var inked = false; // whether the stretch holds more than blanks
+      var text = '';
+      for (; at < end && attrs[at] >> 4 === a >> 4; ++at) {
+        var blank = bytes[at] === 32;
+        if (!blank && inked && attrs[at] !== a) break;
+        if (!blank && !inked) {
+          a = attrs[at];
+          inked = true;
+        }
+        text += glyphs[bytes[at]];
+      }
+      var span = document.createElement('span');
+      span.textContent = text;
+      span.style.color = PALETTE[a & 15];
+      if (a >> 4) span.style.background = PALETTE[a >> 4];
+      spans.appendChild(span);
+    }
+    rows[y].textContent = '';
+    rows[y].appendChild(spans);
   }
 
   function paintCursor() {
-    if (!cursor.visible || cursor.x >= COLS || cursor.y >= ROWS) return;
+    var shown = cursor.visible && cursor.x < COLS && cursor.y < ROWS;
+    cursorBar.hidden = !shown;
+    if (!shown) return;
     var h = Math.max(1, (cell.h * Math.min(100, Math.max(1, cursor.size))) / 100);
-    ctx.fillStyle = PALETTE[7];
-    ctx.fillRect(cursor.x * cell.w, (cursor.y + 1) * cell.h - h, cell.w, h);
-  }
-
-  // Every cell, a run for each stretch of a row in one attribute.
-  function paintAll() {
-    ctx.font = FONT;
-    for (var at = 0; at < COLS * ROWS; ) {
-      var n = 1;
-      while ((at + n) % COLS !== 0 && attrs[at + n] === attrs[at]) ++n;
-      paintRun(at, n);
-      at += n;
-    }
-    paintCursor();
+    cursorBar.style.height = h + 'px';
+    cursorBar.style.transform = 'translate(' + cursor.x * cell.w + 'px,' + ((cursor.y + 1) * cell.h - h) + 'px)';
   }
 
   // One frame: runs of cells in one attribute, each its column, row and
@@ -120,12 +136,9 @@
   // of its cells (platform/web/cell_runs.h).
   function draw(runs) {
     if (!glyphs) {
-      // Sized while the canvas is still blank: this frame's runs are all it
-      // needs to draw.
-      if (!fitted) fit();
       glyphs = Array.from(Module.pageGlyphs());
+      stale.fill(1);
     }
-    ctx.font = FONT;
     for (var i = 0; i + 7 <= runs.length; ) {
       var x = runs[i] | (runs[i + 1] << 8);
       var y = runs[i + 2] | (runs[i + 3] << 8);
@@ -135,17 +148,19 @@
       if (y >= ROWS || x + n > COLS || i + n > runs.length) return; // not this page's grid
       bytes.set(runs.subarray(i, i + n), at);
       attrs.fill(runs[i - 1], at, at + n);
-      paintRun(at, n);
+      stale[y] = 1;
       i += n;
+    }
+    for (var row = 0; row < ROWS; ++row) {
+      if (stale[row]) paintRow(row);
+      stale[row] = 0;
     }
     paintCursor();
   }
 
   // The cursor: the bottom `size` percent of its cell, when it shows.
   function placeCursor(x, y, size, visible) {
-    var old = cursor;
     cursor = { x: x, y: y, size: size, visible: Boolean(visible) };
-    if (old.visible && old.x < COLS && old.y < ROWS) paintRun(old.y * COLS + old.x, 1);
     paintCursor();
   }
 
@@ -161,33 +176,19 @@
     }
   };
 
-  // The grid scaled to fit the window, drawn at the screen's own pixels.
+  // The grid scaled as a whole to fit its room; the browser draws its text
+  // at the screen's own pixels at any scale.
   var fitted = false;
-  var fittedTo = ''; // the room, the pixels and the cell the grid was fitted to
   function fit() {
     fitted = true;
     var width = COLS * cell.w;
     var height = ROWS * cell.h;
     var scale = Math.min(frame.clientWidth / width, frame.clientHeight / height);
     if (!(scale > 0)) return;
-    var ratio = window.devicePixelRatio || 1;
-    // A new size of the canvas costs a new canvas and the whole grid drawn
-    // again: only when something changed.
-    var to = [frame.clientWidth, frame.clientHeight, ratio, cell.w, cell.h, cell.ascent].join();
-    if (to === fittedTo) return;
-    fittedTo = to;
-    canvas.style.width = width * scale + 'px';
-    canvas.style.height = height * scale + 'px';
-    canvas.style.left = Math.max(0, (frame.clientWidth - width * scale) / 2) + 'px';
+    var left = Math.max(0, (frame.clientWidth - width * scale) / 2);
     // Between the keys, the board stands in the middle of its room.
-    canvas.style.top = touch ? Math.max(0, (frame.clientHeight - height * scale) / 2) + 'px' : '0';
-    canvas.width = Math.round(width * scale * ratio);
-    canvas.height = Math.round(height * scale * ratio);
-    ctx.setTransform(canvas.width / width, 0, 0, canvas.height / height, 0, 0);
-    ctx.textBaseline = 'alphabetic';
-    if ('fontKerning' in ctx) ctx.fontKerning = 'none';
-    // A new canvas is black; the grid is drawn once the game has drawn.
-    if (glyphs) paintAll();
+    var top = touch ? Math.max(0, (frame.clientHeight - height * scale) / 2) : 0;
+    grid.style.transform = 'translate(' + left + 'px,' + top + 'px) scale(' + scale + ')';
   }
 
   function flags(e) {
@@ -316,7 +317,7 @@
   requestAnimationFrame(function () {
     if (!fitted) fit();
   });
-  // The grid is measured and drawn again once the page's own font is there.
+  // The grid is measured and fitted again once the page's own font is there.
   if (document.fonts && document.fonts.load) {
     document.fonts.load(FONT).then(function () {
       measure();

@@ -163,6 +163,41 @@ export function screenJson() {
   return JSON.stringify(rows);
 }
 
+// Where the rows of text the page shows differ from window.pageScreen:
+// each cell's glyph at its place in its row, and the colours of each that
+// is not blank (a blank shows no foreground), as the Windows console's.
+export async function shownProblems(page) {
+  return page.evaluate(shownDifferences);
+}
+
+// In the page: the differences shownProblems reports, a line each.
+export function shownDifferences() {
+  const palette = [
+    '#000000', '#000080', '#008000', '#008080', '#800000', '#800080', '#808000', '#c0c0c0',
+    '#808080', '#0000ff', '#00ff00', '#00ffff', '#ff0000', '#ff00ff', '#ffff00', '#ffffff',
+  ].map((hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`);
+  const colour = (css) => (css === 'rgba(0, 0, 0, 0)' ? 0 : palette.indexOf(css));
+  const screen = window.pageScreen;
+  const rows = document.querySelectorAll('#scherm > div');
+  const problems = [];
+  if (rows.length !== screen.rows) return [`${rows.length} rows shown`];
+  rows.forEach((row, y) => {
+    const cells = [];
+    for (const span of row.children) {
+      const look = getComputedStyle(span);
+      for (const ch of span.textContent) cells.push({ ch, fg: colour(look.color), bg: colour(look.backgroundColor) });
+    }
+    if (cells.length !== screen.cols) problems.push(`row ${y}: ${cells.length} cells`);
+    cells.slice(0, screen.cols).forEach((shown, x) => {
+      const c = screen.cell(x, y);
+      const fg = c.char === ' ' ? shown.fg : c.fg;
+      if (shown.ch !== c.char || shown.fg !== fg || shown.bg !== c.bg)
+        problems.push(`${x},${y}: shown ${JSON.stringify(shown)}, the grid ${JSON.stringify(c)}`);
+    });
+  });
+  return problems;
+}
+
 // The four directions, with the yellow mover's arrow and the red mover's
 // letter for each (as the key's value: 'f', not KeyF).
 export const DIRECTIONS = [

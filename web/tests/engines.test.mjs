@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
   BEDANKT, GEEL, LICHTROOD, SCHILD, SCHILDPAD, STARTS, boardProblems, dump, freeDirection, mover, screenJson,
-  serve, text,
+  serve, shownDifferences, text,
 } from './browser.mjs';
 import { firefox, webkit } from './engines.mjs';
 
@@ -56,6 +56,7 @@ async function plays(driver, url) {
   let screen = await waitForPlay(driver);
   assert.ok(screen, `no play at ${url}\n${screen && dump(screen)}`);
   assert.deepEqual(boardProblems(screen).problems, [], dump(screen));
+  assert.deepEqual(await driver.evaluate(shownDifferences), []);
   for (const [kleur, side] of [[GEEL, 'arrow'], [LICHTROOD, 'letter']]) {
     const from = mover(screen, kleur);
     const o = freeDirection(screen, from);
@@ -74,6 +75,7 @@ async function plays(driver, url) {
     assert.match(text(screen, 14, row, 60).trimEnd(), /^aantal gesprokkelde bonussen bedraagt \d+$/);
     assert.equal(screen[row][14].fg, kleur);
   }
+  assert.deepEqual(await driver.evaluate(shownDifferences), []);
   const end = Date.now() + 5000;
   while ((await exitStatus(driver)) === null && Date.now() < end) await sleep(50);
   assert.equal(await exitStatus(driver), '0');

@@ -9,8 +9,8 @@ import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
   BEDANKT, BLOK, COLS, DIRECTIONS, GEEL, LICHTROOD, ROWS, SCHILD, SCHILDPAD, SPEELVELD, TILDE, boardProblems, closingShown,
-  dump, escapeEndsTheGame, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, text, waitFor,
-  waitForPlay,
+  dump, escapeEndsTheGame, exitStatus, freeDirection, launch, mover, openPage, readScreen, serve, shownProblems, text,
+  waitFor, waitForPlay,
 } from './browser.mjs';
 
 const site = process.env.VERSIE4_SITE;
@@ -34,26 +34,33 @@ test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both mov
   assert.ok(screen, dump(await readScreen(page)));
   const board = boardProblems(screen);
   assert.deepEqual(board.problems, [], dump(screen));
+  assert.deepEqual(await shownProblems(page), []);
   assert.equal(await page.title(), 'versie4_oef4');
   assert.deepEqual(problems, []);
   await page.close();
 });
 
-// Where the grid is drawn, the cell its font gives (one advance wide, one
-// line high), and the canvas's own pixels for each of the screen's.
+// Where the grid is shown, the cell its font gives (one advance wide, one
+// line high), and where each of its rows of text is.
 async function gridGeometry(page) {
   return page.evaluate(async () => {
     await document.fonts.load('16px "versie4 mono"');
-    const canvas = document.getElementById('scherm');
-    const r = canvas.getBoundingClientRect();
+    const grid = document.getElementById('scherm');
+    const r = grid.getBoundingClientRect();
     const ctx = document.createElement('canvas').getContext('2d');
     ctx.font = '16px "versie4 mono"';
     const m = ctx.measureText('M');
     const status = document.getElementById('status').getBoundingClientRect();
+    const rows = [...grid.querySelectorAll('div')].map((row) => {
+      const range = document.createRange();
+      range.selectNodeContents(row);
+      const b = range.getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
+    });
     return {
       left: r.left, top: r.top, right: r.right, bottom: r.bottom,
       cell: { w: m.width, h: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent },
-      pixels: canvas.width / (r.width * devicePixelRatio),
+      rows,
       status: status.top,
     };
   });
@@ -75,7 +82,15 @@ test('the console is scaled to fit the window, whole, in cells of the font', asy
     const shape = (r.right - r.left) / (r.bottom - r.top);
     const cells = (COLS * r.cell.w) / (ROWS * r.cell.h);
     assert.ok(Math.abs(shape / cells - 1) < 0.01, `${at}: ${shape} wide to high, cells make ${cells}`);
-    assert.ok(Math.abs(r.pixels - 1) < 0.01, `${at}: ${r.pixels} canvas pixels a screen pixel`);
+    // Each row's text a cell high and the grid's whole width, one under
+    // the other: every glyph at its cell.
+    const cellHigh = (r.bottom - r.top) / ROWS;
+    assert.equal(r.rows.length, ROWS);
+    r.rows.forEach((row, y) => {
+      const where = `${at}, row ${y}: ${JSON.stringify(row)} in ${r.left}..${r.right}`;
+      assert.ok(Math.abs(row.left - r.left) < 0.5 && Math.abs(row.right - r.right) < 0.5, where);
+      assert.ok(Math.abs(row.top - (r.top + y * cellHigh)) < 0.5 && Math.abs(row.bottom - row.top - cellHigh) < 0.5, where);
+    });
   }
   assert.deepEqual(boardProblems(await readScreen(page)).problems, []);
   assert.deepEqual(problems, []);
@@ -223,6 +238,8 @@ test('the arrows and space steer the yellow mover, E F C S and 3 the red one', a
     assert.deepEqual(went[1], { col: start.col + o.d.col, row: start.row + o.d.row }, `${m.key(o)}: ${JSON.stringify(went)}`);
     assert.deepEqual(stepProblems(went, end), [], `${m.key(o)}: ${JSON.stringify(went)}\n${dump(end)}`);
     assert.deepEqual(went[went.length - 1], stopped);
+    // The rows shown followed the frames: the mover where the grid has it.
+    assert.deepEqual(await shownProblems(page), []);
   }
   assert.deepEqual(problems, []);
   await page.close();
@@ -299,6 +316,7 @@ test('Escape: the closing screen with both scores in their colours, and status 0
   assert.equal(score(20, GEEL) + score(21, LICHTROOD), gone);
   assert.equal(text(screen, 14, 23, BEDANKT.length), BEDANKT);
   assert.equal(await exitStatus(page), 0);
+  assert.deepEqual(await shownProblems(page), []);
   assert.match(await page.textContent('#status'), /opnieuw te spelen/);
   assert.ok(await page.isVisible('#opnieuw-knop'));
   // Enter plays again: a new board, both movers at their start.
