@@ -56,7 +56,7 @@
   // ahead of it by the build). A font made from its bytes is there at once
   // where the browser can (Chromium: measured), and the first frame is
   // drawn in it; one from a file beside the page would come frames later,
-  // and the grid be drawn twice, first in a stand-in.
+  // and the grid be laid out twice, first in a stand-in.
   function addFont() {
     if (typeof PAGE_FONT !== 'string' || typeof FontFace !== 'function' || !document.fonts) return;
     var data;
@@ -72,24 +72,17 @@
   }
   addFont();
 
-  // A cell's size at the grid's own scale: one advance of the monospaced
-  // font wide, one line of it high; measured again once the font is there.
-  // The grid is laid out at this size and scaled to its room as a whole,
-  // so that resizing the window lays nothing out again.
-  var FONT = '16px "versie4 mono", monospace';
-  var cell = { w: 10, h: 19 };
-  var ruler = document.createElement('canvas').getContext('2d');
-  function measure() {
-    ruler.font = FONT;
-    var m = ruler.measureText('M');
-    var h = (m.fontBoundingBoxAscent || 15) + (m.fontBoundingBoxDescent || 4);
-    cell = { w: m.width, h: h };
-    grid.style.width = COLS * cell.w + 'px';
-    grid.style.height = ROWS * cell.h + 'px';
-    grid.style.lineHeight = cell.h + 'px';
-    cursorBar.style.width = cell.w + 'px';
-    document.body.style.setProperty('--bord', String((COLS * cell.w) / (ROWS * cell.h)));
-  }
+  // A cell's size at the grid's own scale, 16 px: one advance of the
+  // monospaced font wide, one line of it high, as the build read them from
+  // the font (PAGE_CELL, web/font_cell.mjs). The grid is laid out at this
+  // size and scaled to its room as a whole, so that resizing the window
+  // lays nothing out again.
+  var cell = PAGE_CELL;
+  grid.style.width = COLS * cell.w + 'px';
+  grid.style.height = ROWS * cell.h + 'px';
+  grid.style.lineHeight = cell.h + 'px';
+  cursorBar.style.width = cell.w + 'px';
+  document.body.style.setProperty('--bord', String((COLS * cell.w) / (ROWS * cell.h)));
 
   var cursor = { x: 0, y: 0, size: 25, visible: false };
 
@@ -310,21 +303,11 @@
   if (window.ResizeObserver) new ResizeObserver(function () {
     if (fitted) fit();
   }).observe(frame);
-  measure();
-  // Sized in the page's first frame, or at the game's first if that comes
-  // sooner: asking for the window's size before then would lay the page
-  // out an extra time.
+  // Fitted in the page's first frame: asking for the room's size before
+  // then would lay the page out an extra time.
   requestAnimationFrame(function () {
     if (!fitted) fit();
   });
-  // The grid is measured and fitted again once the page's own font is there.
-  if (document.fonts && document.fonts.load) {
-    document.fonts.load(FONT).then(function () {
-      measure();
-      fit();
-    });
-  }
-
   // Served over http(s), the page can be installed and plays offline once
   // visited; opened from disk it needs neither (and a browser refuses a
   // worker there). Asked for after the load: the board comes first.

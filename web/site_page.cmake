@@ -9,13 +9,15 @@
 # parsing, measured: bench/page_measure.mjs).
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DFONT=font.base64
-#         -DBOUNDARY=page_boundary.js -DGAME=versie4_oef4.js -DOUT=site -P site_page.cmake
+#         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGAME=versie4_oef4.js -DOUT=site
+#         -P site_page.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE} page)
 file(READ ${STYLE} style)
 file(READ ${WATCH} watch)
 file(READ ${SCRIPT} script)
 file(READ ${BOUNDARY} boundary)
+file(READ ${CELL} cell)
 file(READ ${FONT} font)
 file(READ ${GAME} game)
 
@@ -45,5 +47,6 @@ if(at EQUAL -1)
 endif()
 string(STRIP "${font}" font)
 file(WRITE ${OUT}/index.html "${page}")
-# The numbers the page's script shares with the game's go first.
-file(WRITE ${OUT}/versie4_oef4.js "var PAGE_FONT = '${font}';\n${boundary}${script}\n${game}")
+# The numbers the page's script shares with the game's, and its cell, go
+# first.
+file(WRITE ${OUT}/versie4_oef4.js "var PAGE_FONT = '${font}';\n${boundary}${cell}${script}\n${game}")
