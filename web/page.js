@@ -42,15 +42,12 @@
   // Rows whose cells changed since they were last shown.
   var stale = new Uint8Array(ROWS);
 
-  // The Windows console's sixteen colours, by their numbers.
-  var PALETTE = [
-    '#000000', '#000080', '#008000', '#008080', '#800000', '#800080', '#808000', '#c0c0c0',
-    '#808080', '#0000ff', '#00ff00', '#00ffff', '#ff0000', '#ff00ff', '#ffff00', '#ffffff'
-  ];
-
-  // Each byte's glyph, as the game's code page gives it; asked of the game
-  // at its first frame.
+  // Each byte's glyph, as the game's code page gives it, written as the
+  // text of a page (`&`, `<` and `>` as their references); asked of the
+  // game at its first frame.
   var glyphs = null;
+  var written = null;
+  var REFERENCE = { '&': '&amp;', '<': '&lt;', '>': '&gt;' };
 
   // The page's font comes with this script, as base64 (PAGE_FONT, put
   // ahead of it by the build). A font made from its bytes is there at once
@@ -88,10 +85,13 @@
 
   // One row as it is now: a span for each stretch of it in one look, its
   // glyphs one string (the font's advance is the cell's width, and it has
-  // no kerning or ligatures). A blank looks alike in every foreground, so
-  // it joins the stretch it stands in.
+  // no kerning or ligatures), its colours the classes of the Windows
+  // console's numbers (page.css). A blank looks alike in every foreground,
+  // so it joins the stretch it stands in. Written as the text of a page: the
+  // browser makes a row's spans of it faster than a script makes them one
+  // by one.
   function paintRow(y) {
-    var spans = document.createDocumentFragment();
+    var html = '';
     for (var at = y * COLS, end = at + COLS; at < end; ) {
       var a = attrs[at];
       var inked = false; // whether the stretch holds more than blanks
@@ -103,16 +103,11 @@
           a = attrs[at];
           inked = true;
         }
-        text += glyphs[bytes[at]];
+        text += written[bytes[at]];
       }
-      var span = document.createElement('span');
-      span.textContent = text;
-      span.style.color = PALETTE[a & 15];
-      if (a >> 4) span.style.background = PALETTE[a >> 4];
-      spans.appendChild(span);
+      html += '<span class="v' + (a & 15) + (a >> 4 ? ' a' + (a >> 4) : '') + '">' + text + '</span>';
     }
-    rows[y].textContent = '';
-    rows[y].appendChild(spans);
+    rows[y].innerHTML = html;
   }
 
   function paintCursor() {
@@ -130,6 +125,9 @@
   function draw(runs) {
     if (!glyphs) {
       glyphs = Array.from(Module.pageGlyphs());
+      written = glyphs.map(function (g) {
+        return REFERENCE[g] || g;
+      });
       stale.fill(1);
     }
     for (var i = 0; i + 7 <= runs.length; ) {

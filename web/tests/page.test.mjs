@@ -120,6 +120,21 @@ test("every byte's glyph is in the page's own font, one cell wide", async () => 
   assert.equal(r.count, 256);
   assert.deepEqual(r.wrong, []);
   assert.equal(r.loaded, 1, 'the page font loaded');
+  // Every byte shown, as a frame would show it, where the game draws
+  // nothing (the rows above the legend and the last): each glyph stands
+  // in its cell as itself, `<`, `&` and `>` too.
+  const shown = await page.evaluate(() => {
+    const runs = [];
+    for (const [x, y, from, n] of [[0, 0, 0, 80], [0, 1, 80, 80], [0, 2, 160, 80], [0, 31, 240, 16]]) {
+      runs.push(x, 0, y, 0, n, 0, 0x1e);
+      for (let b = from; b < from + n; ++b) runs.push(b);
+    }
+    window.Module.pageDraw(new Uint8Array(runs));
+    return [0, 1, 2, 31].map((y) => [...Array(80).keys()].map((x) => window.pageScreen.cell(x, y).char).join(''));
+  });
+  const glyphs = await page.evaluate(() => Array.from(window.Module.pageGlyphs()));
+  assert.equal(shown.join('').slice(0, 256), glyphs.join(''));
+  assert.deepEqual(await shownProblems(page), []);
   assert.deepEqual(problems, []);
   await page.close();
 });
