@@ -30,10 +30,10 @@
   // The grid the page shows: each cell's byte and attribute (foreground +
   // 16 x background), blank in light grey on black as a new console is.
   // It is shown as rows of text, a span for each stretch of a row in one
-  // look: measured, the first board came 30 ms sooner so than drawn on a
-  // canvas (whose first bitmap at the window's size, and its first text,
-  // the page's main thread pays for), where a span for each of the 2,560
-  // cells cost more to lay out than the whole rest of the page's start.
+  // look: measured, the first frame costs the page 4 ms so, where drawn on
+  // a canvas it cost 24 (the canvas's first bitmap at the window's size,
+  // and its first text), and a span for each of the 2,560 cells cost more
+  // to lay out than the whole rest of the page's start.
   var bytes = new Uint8Array(COLS * ROWS).fill(32);
   var attrs = new Uint8Array(COLS * ROWS).fill(7);
   var rows = [];
@@ -136,7 +136,7 @@
       var n = runs[i + 4] | (runs[i + 5] << 8);
       var at = y * COLS + x;
       i += 7;
-      if (y >= ROWS || x + n > COLS || i + n > runs.length) return; // not this page's grid
+      if (y >= ROWS || x + n > COLS || i + n > runs.length) break; // not this page's grid
       bytes.set(runs.subarray(i, i + n), at);
       attrs.fill(runs[i - 1], at, at + n);
       stale[y] = 1;
