@@ -37,7 +37,8 @@ const mean = (v) => v.reduce((a, b) => a + b, 0) / v.length;
 const kB = (n) => (n / 1024).toFixed(1);
 
 // What the site weighs: each of its files as sent and gzipped, and the
-// whole; the wasm and the font in the page's script on their own.
+// whole; the wasm in the game's script and the font in the page on their
+// own.
 function siteBytes(site) {
   const file = (name) => readFileSync(join(site, name));
   const gz = (bytes) => gzipSync(bytes, { level: 9 }).length;
@@ -53,8 +54,9 @@ function siteBytes(site) {
   const script = file('versie4_oef4.js').toString();
   const wasm = Buffer.from(/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1], 'base64');
   line('  the wasm in the script, kB', `${kB(wasm.length)} (gzipped ${kB(gz(wasm))})`);
-  const font = Buffer.from(/PAGE_FONT = '([A-Za-z0-9+/=]+)'/.exec(script)[1], 'base64');
-  line('  the font in the script, kB', `${kB(font.length)} (gzipped ${kB(gz(font))})`);
+  const page = file('index.html').toString();
+  const font = Buffer.from(/PAGE_FONT = '([A-Za-z0-9+/=]+)'/.exec(page)[1], 'base64');
+  line('  the font in the page, kB', `${kB(font.length)} (gzipped ${kB(gz(font))})`);
 }
 
 // Navigation start to the first animation frame in which the test holds,

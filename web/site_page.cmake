@@ -1,12 +1,11 @@
-# Writes the site's page and its one script. The page holds its style sheet
-# and the watch over the game's start in line; the script is the page's own
-# (page.js) with the page's font ahead of it and the game's script (the wasm
-# inlined in it) after it, in one file beside the page. One script, so that
-# the browser does not lay out and paint the page between the page's script
-# and the game's for nothing (the game's first frame is drawn in the turn of
-# its script); beside the page, not in line, so that the browser reads it
-# apart from the page (an inline script of this size held up the page's
-# parsing, measured: bench/page_measure.mjs).
+# Writes the site's page and the game's script. The page holds in line its
+# style sheet, the watch over the game's start and its own script (page.js,
+# with the page's font, its cell and the numbers it shares with the game
+# ahead of it); the game's script (the wasm inlined in it) is a file beside
+# the page. Measured (bench/page_measure.mjs): the page's own script runs
+# while the page is read, before the game's script has come from disk, and
+# the board came sooner so than with both scripts in the file; a script of
+# the game's size in line held up the page's parsing.
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DFONT=font.base64
 #         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGAME=versie4_oef4.js -DOUT=site
@@ -41,12 +40,13 @@ endfunction()
 
 put_in_line("<link rel=\"stylesheet\" href=\"page.css\">" style "${style}")
 put_in_line("<script src=\"watch.js\"></script>" script "${watch}")
+string(STRIP "${font}" font)
+# The numbers the page's script shares with the game's, and its cell, go
+# first.
+put_in_line("<script src=\"page.js\"></script>" script "var PAGE_FONT = '${font}';\n${boundary}${cell}${script}")
 string(FIND "${page}" "<script src=\"versie4_oef4.js\"></script>" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "${PAGE} does not load versie4_oef4.js")
 endif()
-string(STRIP "${font}" font)
 file(WRITE ${OUT}/index.html "${page}")
-# The numbers the page's script shares with the game's, and its cell, go
-# first.
-file(WRITE ${OUT}/versie4_oef4.js "var PAGE_FONT = '${font}';\n${boundary}${cell}${script}\n${game}")
+file(WRITE ${OUT}/versie4_oef4.js "${game}")

@@ -1,8 +1,8 @@
 // Watches over the game's start, from the page's head: the game's script
 // may never get to start (missing, cut short as a download broken off, or
 // stopped by an error before the game's first frame), and then the page
-// says so, and what to do. Apart from the page's
-// script, which may be the part that is missing or broken.
+// says so, and what to do. Apart from the game's script, which may be the
+// part that is missing or broken.
 (function () {
   'use strict';
 
