@@ -24,8 +24,9 @@
 
   // Said only when the game is slow to come (a slow download, a slow
   // machine): an empty page's first frame lays out no text, and asks the
-  // browser for no font, before the page's own font is there. Measured, the
-  // board came 10 ms sooner so.
+  // browser for no font, before the page's own font is there. Measured
+  // together with the rows laid out without kerning or ligatures
+  // (page.css): the board 13 ms sooner, median of 80 loads.
   setTimeout(function () {
     if (!window.pageStarted && !failed) document.getElementById('status').textContent = 'Het spel wordt geladen…';
   }, 500);
