@@ -52,7 +52,7 @@ function siteBytes(site) {
   }
   line('whole site, kB', `${kB(raw)} (gzipped ${kB(zipped)})`, 'gzipped < 150');
   const script = file('versie4_oef4.js').toString();
-  const wasm = Buffer.from(/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1], 'base64');
+  const wasm = Buffer.from(/function pageWasm\(\) {\/\*([A-Za-z0-9+/=]+)\*\/}/.exec(script)[1], 'base64');
   line('  the wasm in the script, kB', `${kB(wasm.length)} (gzipped ${kB(gz(wasm))})`);
   const page = file('index.html').toString();
   const font = Buffer.from(/PAGE_FONT = '([A-Za-z0-9+/=]+)'/.exec(page)[1], 'base64');

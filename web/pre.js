@@ -73,15 +73,22 @@ Module['pageKeysWaiting'] = function () {
 // The page tells by this that the game's script came whole and ran.
 Module['pageScriptRan'] = true;
 
-// The wasm comes inlined in this script, as base64: a page opened from
-// disk may load scripts, but not fetch the files beside them (and a fetch
-// of the data URL costs more than decoding it here).
+// The program's wasm, from the comment of pageWasm, which the build puts
+// ahead of the program in the site's copy of this script (site_page.cmake):
+// a page opened from disk may load scripts, but not fetch the files beside
+// them. The browser's own decoder where it has one.
+function pageWasmBytes() {
+  var source = pageWasm.toString();
+  var base64 = source.slice(source.indexOf('/*') + 2, source.lastIndexOf('*/'));
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
+  var text = atob(base64);
+  var bytes = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 Module['instantiateWasm'] = function (imports, receive) {
-  // The browser's own decoder where it has one, else the runtime's.
-  var bytes =
-    typeof Uint8Array.fromBase64 === 'function'
-      ? Uint8Array.fromBase64(wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1))
-      : tryParseAsDataURI(wasmBinaryFile);
+  var bytes = pageWasmBytes();
   // Compiled and started at once, in this script's own turn: fewer
   // hand-offs between tasks than the asynchronous form, and the game's
   // first frame comes sooner. A browser that will not compile on its main

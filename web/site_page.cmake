@@ -1,15 +1,15 @@
 # Writes the site's page and the game's script. The page holds in line its
 # style sheet, the watch over the game's start and its own script (page.js,
 # with the page's font, its cell and the numbers it shares with the game
-# ahead of it); the game's script (the wasm inlined in it) is a file beside
-# the page. Measured (bench/page_measure.mjs): the page's own script runs
+# ahead of it); the game's script, with its wasm, is a file beside the
+# page. Measured (bench/page_measure.mjs): the page's own script runs
 # while the page is read, before the game's script has come from disk, and
 # the board came sooner so than with both scripts in the file; a script of
 # the game's size in line held up the page's parsing.
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DFONT=font.base64
-#         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGAME=versie4_oef4.js -DOUT=site
-#         -P site_page.cmake
+#         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGAME=versie4_oef4.js
+#         -DWASM=versie4_oef4.wasm.base64 -DOUT=site -P site_page.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE} page)
 file(READ ${STYLE} style)
@@ -19,6 +19,11 @@ file(READ ${BOUNDARY} boundary)
 file(READ ${CELL} cell)
 file(READ ${FONT} font)
 file(READ ${GAME} game)
+file(READ ${WASM} wasm)
+string(STRIP "${wasm}" wasm)
+if(NOT wasm MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "${WASM} is not base64")
+endif()
 
 # Replaces the one `tag` of the page by `text` inside `element`; a script
 # that would end its element early cannot go in line.
@@ -49,4 +54,10 @@ if(at EQUAL -1)
   message(FATAL_ERROR "${PAGE} does not load versie4_oef4.js")
 endif()
 file(WRITE ${OUT}/index.html "${page}")
-file(WRITE ${OUT}/versie4_oef4.js "${game}")
+# The wasm goes ahead of the program as the comment of a function, which
+# pre.js reads back through the function's source text; base64 holds no
+# `*/`. Measured: a script with 200 kB of comment is run some 7 ms sooner
+# than one with the same in a string (headless Chromium, a script from
+# disk, median of 40 loads), and the board came 10 ms sooner so.
+file(WRITE ${OUT}/versie4_oef4.js
+  "// The program's wasm, as base64 (read by pre.js).\nfunction pageWasm() {/*${wasm}*/}\n${game}")

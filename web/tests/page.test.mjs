@@ -40,6 +40,26 @@ test('the board, cell by cell: legend, frame, 30 obstacles, 15 bonuses, both mov
   await page.close();
 });
 
+// Firefox ESR and WebKitGTK of a few years ago have no decoder of their
+// own for the font's and the wasm's base64.
+test('a browser without Uint8Array.fromBase64 plays the same board in the same font', async () => {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 760 } });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.addInitScript(() => delete Uint8Array.fromBase64);
+  await page.goto(server.url);
+  const screen = await waitForPlay(page);
+  assert.ok(screen, dump(await readScreen(page)));
+  assert.deepEqual(boardProblems(screen).problems, [], dump(screen));
+  assert.deepEqual(await shownProblems(page), []);
+  const font = await page.evaluate(() =>
+    [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'versie4 mono').map((f) => f.status));
+  assert.deepEqual(font, ['loaded']);
+  assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 // Where the grid is shown, the cell its font gives (one advance wide, one
 // line high), and where each of its rows of text is.
 async function gridGeometry(page) {
