@@ -39,15 +39,17 @@
   var rows = [];
   for (var r = 0; r < ROWS; ++r) rows.push(grid.appendChild(document.createElement('div')));
   var cursorBar = grid.appendChild(document.createElement('i'));
-  // Rows whose cells changed since they were last shown.
-  var stale = new Uint8Array(ROWS);
+  // Rows whose cells changed since they were last shown: at first, all.
+  var stale = new Uint8Array(ROWS).fill(1);
 
-  // Each byte's glyph, as the game's code page gives it, written as the
-  // text of a page (`&`, `<` and `>` as their references); asked of the
-  // game at its first frame.
-  var glyphs = null;
-  var written = null;
+  // Each byte's glyph, as the game's code page gives it (PAGE_GLYPHS, put
+  // ahead of this script by the build), and written as the text of a page
+  // (`&`, `<` and `>` as their references).
+  var glyphs = Array.from(PAGE_GLYPHS);
   var REFERENCE = { '&': '&amp;', '<': '&lt;', '>': '&gt;' };
+  var written = glyphs.map(function (g) {
+    return REFERENCE[g] || g;
+  });
 
   // The page's font comes with this script, as base64 (PAGE_FONT, put
   // ahead of it by the build). A font made from its bytes is there at once
@@ -123,13 +125,6 @@
   // length (two bytes each, low byte first), its attribute, then the bytes
   // of its cells (platform/web/cell_runs.h).
   function draw(runs) {
-    if (!glyphs) {
-      glyphs = Array.from(Module.pageGlyphs());
-      written = glyphs.map(function (g) {
-        return REFERENCE[g] || g;
-      });
-      stale.fill(1);
-    }
     for (var i = 0; i + 7 <= runs.length; ) {
       var x = runs[i] | (runs[i + 1] << 8);
       var y = runs[i + 2] | (runs[i + 3] << 8);
@@ -163,7 +158,7 @@
     cell: function (x, y) {
       if (x < 0 || y < 0 || x >= COLS || y >= ROWS) return null;
       var i = y * COLS + x;
-      return { char: glyphs ? glyphs[bytes[i]] : ' ', fg: attrs[i] & 15, bg: attrs[i] >> 4 };
+      return { char: glyphs[bytes[i]], fg: attrs[i] & 15, bg: attrs[i] >> 4 };
     }
   };
 

@@ -42,7 +42,8 @@ function pageCursor(x, y, size, visible) {
   if (Module['pageCursor']) Module['pageCursor'](x, y, size, visible);
 }
 
-// Each byte's glyph, in the order of the bytes.
+// Each byte's glyph as the program has it, in the order of the bytes, for
+// the page's tests (the page has its own from the build, PAGE_GLYPHS).
 Module['pageGlyphs'] = function () {
   return UTF8ToString(_page_glyphs());
 };

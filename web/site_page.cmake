@@ -1,14 +1,14 @@
 # Writes the site's page and the game's script. The page holds in line its
 # style sheet, the watch over the game's start and its own script (page.js,
-# with the page's font, its cell and the numbers it shares with the game
-# ahead of it); the game's script, with its wasm, is a file beside the
+# with the page's font, its cell, the bytes' glyphs and the numbers it
+# shares with the game ahead of it); the game's script, with its wasm, is a file beside the
 # page. Measured (bench/page_measure.mjs): the page's own script runs
 # while the page is read, before the game's script has come from disk, and
 # the board came sooner so than with both scripts in the file; a script of
 # the game's size in line held up the page's parsing.
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DFONT=font.base64
-#         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGAME=versie4_oef4.js
+#         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGLYPHS=page_glyphs.js -DGAME=versie4_oef4.js
 #         -DWASM=versie4_oef4.wasm.base64 -DOUT=site -P site_page.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE} page)
@@ -17,6 +17,7 @@ file(READ ${WATCH} watch)
 file(READ ${SCRIPT} script)
 file(READ ${BOUNDARY} boundary)
 file(READ ${CELL} cell)
+file(READ ${GLYPHS} glyphs)
 file(READ ${FONT} font)
 file(READ ${GAME} game)
 file(READ ${WASM} wasm)
@@ -46,9 +47,9 @@ endfunction()
 put_in_line("<link rel=\"stylesheet\" href=\"page.css\">" style "${style}")
 put_in_line("<script src=\"watch.js\"></script>" script "${watch}")
 string(STRIP "${font}" font)
-# The numbers the page's script shares with the game's, and its cell, go
-# first.
-put_in_line("<script src=\"page.js\"></script>" script "var PAGE_FONT = '${font}';\n${boundary}${cell}${script}")
+# The numbers the page's script shares with the game's, its cell and the
+# bytes' glyphs go first.
+put_in_line("<script src=\"page.js\"></script>" script "var PAGE_FONT = '${font}';\n${boundary}${cell}${glyphs}${script}")
 string(FIND "${page}" "<script src=\"versie4_oef4.js\"></script>" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "${PAGE} does not load versie4_oef4.js")
