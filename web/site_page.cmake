@@ -1,11 +1,11 @@
 # Writes the site's page and the game's script. The page holds in line its
 # style sheet, the watch over the game's start and its own script (page.js,
 # with the page's font, its cell, the bytes' glyphs and the numbers it
-# shares with the game ahead of it); the game's script, with its wasm, is a file beside the
-# page. Measured (bench/page_measure.mjs): the page's own script runs
-# while the page is read, before the game's script has come from disk, and
-# the board came sooner so than with both scripts in the file; a script of
-# the game's size in line held up the page's parsing.
+# shares with the game ahead of it); the game's script, with its wasm, is a
+# file beside the page. Measured (bench/page_measure.mjs): the page's own
+# script runs while the page is read, before the game's script has come
+# from disk, and the board came sooner so than with both scripts in the
+# file; a script of the game's size in line held up the page's parsing.
 #
 #   cmake -DPAGE=index.html -DSTYLE=page.css -DWATCH=watch.js -DSCRIPT=page.js -DFONT=font.base64
 #         -DBOUNDARY=page_boundary.js -DCELL=page_cell.js -DGLYPHS=page_glyphs.js -DGAME=versie4_oef4.js
@@ -59,6 +59,7 @@ file(WRITE ${OUT}/index.html "${page}")
 # pre.js reads back through the function's source text; base64 holds no
 # `*/`. Measured: a script with 200 kB of comment is run some 7 ms sooner
 # than one with the same in a string (headless Chromium, a script from
-# disk, median of 40 loads), and the board came 10 ms sooner so.
+# disk, median of 40 loads), and the board came 5 ms sooner so (124 ->
+# 119 ms).
 file(WRITE ${OUT}/versie4_oef4.js
   "// The program's wasm, as base64 (read by pre.js).\nfunction pageWasm() {/*${wasm}*/}\n${game}")
