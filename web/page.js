@@ -51,6 +51,16 @@
     return REFERENCE[g] || g;
   });
 
+  // The bytes of a text in base64, by the browser's own decoder where it
+  // has one: the page's font, and the game's wasm (Module.pageBytesOf).
+  function bytesOf(base64) {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
+    var text = atob(base64);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
   // The page's font comes with this script, as base64 (PAGE_FONT, put
   // ahead of it by the build). A font made from its bytes is there at once
   // where the browser can (Chromium: measured), and the first frame is
@@ -58,14 +68,7 @@
   // and the grid be laid out twice, first in a stand-in.
   function addFont() {
     if (typeof PAGE_FONT !== 'string' || typeof FontFace !== 'function' || !document.fonts) return;
-    var data;
-    if (typeof Uint8Array.fromBase64 === 'function') data = Uint8Array.fromBase64(PAGE_FONT);
-    else {
-      var text = atob(PAGE_FONT);
-      data = new Uint8Array(text.length);
-      for (var i = 0; i < text.length; ++i) data[i] = text.charCodeAt(i);
-    }
-    var face = new FontFace('versie4 mono', data);
+    var face = new FontFace('versie4 mono', bytesOf(PAGE_FONT));
     document.fonts.add(face);
     if (face.status !== 'loaded') face.load();
   }
@@ -327,6 +330,7 @@
     },
     pageDraw: draw,
     pageCursor: placeCursor,
+    pageBytesOf: bytesOf,
     onRuntimeInitialized: function () {
       window.pageStarted = true;
       playing = true;

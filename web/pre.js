@@ -77,15 +77,10 @@ Module['pageScriptRan'] = true;
 // The program's wasm, from the comment of pageWasm, which the build puts
 // ahead of the program in the site's copy of this script (site_page.cmake):
 // a page opened from disk may load scripts, but not fetch the files beside
-// them. The browser's own decoder where it has one.
+// them. Decoded as the page decodes its font (page.js).
 function pageWasmBytes() {
   var source = pageWasm.toString();
-  var base64 = source.slice(source.indexOf('/*') + 2, source.lastIndexOf('*/'));
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
-  var text = atob(base64);
-  var bytes = new Uint8Array(text.length);
-  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
+  return Module['pageBytesOf'](source.slice(source.indexOf('/*') + 2, source.lastIndexOf('*/')));
 }
 
 Module['instantiateWasm'] = function (imports, receive) {
