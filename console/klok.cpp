@@ -11,6 +11,9 @@ void wacht_ms(int ms) {
   // 32-bit wrap-around as the clock itself has, without signed overflow.
   const auto einde = static_cast<std::int32_t>(static_cast<std::uint32_t>(platform::clock_ms()) +
                                                static_cast<std::uint32_t>(ms));
+  // Where the console is emulated its frontend lets the thread rest until
+  // then; the reading below still decides when the wait is over.
+  platform::rest_until(einde);
   while (platform::clock_ms() < einde) {
   }
 }

@@ -25,4 +25,12 @@ void prepare_stdout();
 // Milliseconds since the program started, from a clock that never goes back.
 std::int32_t clock_ms();
 
+// The program is about to read the clock until it reads `end_ms`. Where the
+// console is ours, the thread rests meanwhile, and returns once the clock
+// reads `end_ms` (or at once when it already does): what comes in during the
+// rest is taken in as it comes, as the busy reading of the clock would. On
+// Windows, where console and clock are the real ones, it does nothing and
+// the program's own reading of the clock does the waiting.
+void rest_until(std::int32_t end_ms);
+
 }  // namespace platform

@@ -174,4 +174,6 @@ std::int32_t clock_ms() {
   return now;
 }
 
+void rest_until(std::int32_t end_ms) { Console::instance().rest_until(end_ms); }
+
 }  // namespace platform

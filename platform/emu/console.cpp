@@ -43,12 +43,27 @@ void Console::on_input_poll() {
   if (input_.empty() && !input_open_ && frontend_.input_over) frontend_.input_over(frontend_.self);
 }
 
-std::int32_t Console::now_ms() {
-  std::int32_t now = 0;
-  if (hooks_ != nullptr && hooks_->clock(hooks_->self, now)) return now;
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
-  return static_cast<std::int32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+Console::Reading Console::now() {
+  std::int32_t ms = 0;
+  if (hooks_ != nullptr && hooks_->clock(hooks_->self, ms)) return {ms, 0};
+  const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start_)
+                              .count();
+  return {static_cast<std::int32_t>(ns / 1000000), ns % 1000000};
+}
+
+void Console::rest_until(std::int32_t end) {
+  if (!frontend_.rest) return;
+  for (;;) {
+    const Reading reading = now();
+    // The comparison the program's own wait makes.
+    if (reading.ms >= end) return;
+    // What a reading of the clock does, at every wake: something came.
+    input_pumped_at_ = reading.ms;
+    pump_input(reading.ms);
+    present(reading.ms);
+    frontend_.rest(frontend_.self, input_, Rest{reading.ms, reading.into_ns, end});
+  }
 }
 
 }  // namespace emu

@@ -41,6 +41,20 @@ constexpr std::size_t kInputQueueLimit = std::size_t{1} << 17;
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 25;
 
+// A rest of the program's: from `now`, a reading of the console's clock
+// taken `into_ns` nanoseconds after the clock began to read it, until the
+// clock reads `until`.
+struct Rest {
+  std::int32_t now = 0;
+  std::int64_t into_ns = 0;
+  std::int32_t until = 0;
+  // Nanoseconds from now until the clock reads `ms`; at most 0 for a
+  // reading it has reached.
+  std::int64_t ns_to(std::int32_t ms) const {
+    return (static_cast<std::int64_t>(ms) - now) * 1000000 - into_ns;
+  }
+};
+
 // What a frontend (a terminal, a web page) attaches to the console: a way to
 // bring in the keys the user typed, and a way to show the buffer. Plain
 // function pointers keep the console free of any knowledge of either; each
@@ -65,6 +79,13 @@ struct Frontend {
   void (*yield)(void* self, std::deque<INPUT_RECORD>& input) = nullptr;
   // The program asked for a key, none is queued and none can ever come.
   void (*input_over)(void* self) = nullptr;
+  // Lets the thread rest for at most the time `rest` gives, and wakes it
+  // sooner when something comes that the console must take in at once
+  // (input, a signal) or when something of the frontend's own is due by
+  // then; may also return at once. What runs beside the program (the
+  // page's browser) has its turn meanwhile, and its key events join
+  // `input`. Without it the program's waits spin, reading the clock.
+  void (*rest)(void* self, std::deque<INPUT_RECORD>& input, const Rest& rest) = nullptr;
 };
 
 class Console {
@@ -124,7 +145,15 @@ class Console {
   }
 
   // Milliseconds since the console was built, or a test's clock.
-  std::int32_t now_ms();
+  std::int32_t now_ms() { return now().ms; }
+
+  // The program is to wait until the clock reads `end`: the frontend rests
+  // the thread until then, and at each wake the console does what a
+  // reading of the clock does (takes in input, shows the buffer if it
+  // changed). Returns once the clock reads `end`, at once where it already
+  // does, or where the frontend cannot rest (the program's own readings
+  // of the clock then wait).
+  void rest_until(std::int32_t end);
 
   // Test binaries install their mock here; the game leaves it null.
   void install(const Hooks* hooks) { hooks_ = hooks; }
@@ -146,6 +175,13 @@ class Console {
   void yield() {
     if (frontend_.yield) frontend_.yield(frontend_.self, input_);
   }
+  // A reading of the clock, and how far into its millisecond it was taken
+  // (0 for a test's clock).
+  struct Reading {
+    std::int32_t ms;
+    std::int64_t into_ns;
+  };
+  Reading now();
 
   // The console is built before main, the closest we get to process start.
   std::chrono::steady_clock::time_point start_;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -120,6 +121,12 @@ class InputParser {
   // No more bytes will come: settles whatever is pending as advance would
   // once the wait is over.
   Tokens finish();
+  // When advance will next complete or drop something with no further
+  // bytes: none while nothing is pending.
+  std::optional<std::int32_t> due() const {
+    if (state_ == State::Ground) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(since_) + kEscapeWaitMs);
+  }
 
   // Bytes of an unfinished sequence held back; never more than
   // kMaxSequence.

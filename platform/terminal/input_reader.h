@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,15 @@ class InputReader {
   // the terminal (such as switching on a keyboard protocol it has just offered) are appended to
   // `reply`. Returns false once the input has ended.
   bool pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply);
+
+  // The descriptor a pump would read now, to rest on until it has bytes;
+  // -1 when it would read nothing (the input ended, or a pipe waits while
+  // the queue is full).
+  int watched(const std::deque<INPUT_RECORD>& queue) const {
+    return ended_ || room(queue) == 0 ? -1 : fd_;
+  }
+  // When a pump with no bytes will next deliver keys (see KeyDecoder::due).
+  std::optional<std::int32_t> due() const { return decoder_.due(); }
 
   // The keys that ask for signals when the terminal driver does not see
   // them (see KeyDecoder::set_signal_keys).

@@ -42,6 +42,17 @@ void KeyDecoder::advance(std::int32_t now_ms, std::deque<INPUT_RECORD>& out) {
   if (held_.active && elapsed(held_.at, now_ms) >= kRepeatGapMs) release(out);
 }
 
+std::optional<std::int32_t> KeyDecoder::due() const {
+  std::optional<std::int32_t> due = parser_.due();
+  if (held_.active) {
+    const auto release =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(held_.at) + kRepeatGapMs);
+    // Whichever comes first, counted from the key's time as the clock wraps.
+    if (!due || elapsed(held_.at, *due) > kRepeatGapMs) due = release;
+  }
+  return due;
+}
+
 void KeyDecoder::finish(std::deque<INPUT_RECORD>& out) {
   for (const Token& token : parser_.finish()) take(token, out);
   release(out);

@@ -83,6 +83,10 @@ class KeyDecoder {
   // No more bytes will come: settles whatever is pending as advance would
   // once the wait is over.
   void finish(std::deque<INPUT_RECORD>& out);
+  // When advance will next deliver or drop something with no further
+  // bytes: the end of a lone ESC's wait or an unfinished sequence's, or the
+  // release of a legacy key that stopped coming. None while nothing waits.
+  std::optional<std::int32_t> due() const;
 
   // Whether the terminal reports presses and releases itself from here on.
   void set_reports_releases(bool on) { kitty_ = on; }

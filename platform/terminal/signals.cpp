@@ -221,6 +221,8 @@ bool take_window_changed() {
   return true;
 }
 
+bool pending() { return continued || window_changed; }
+
 Blocked::Blocked() {
   const sigset_t set = asynchronous();
   sigprocmask(SIG_BLOCK, &set, &saved_);

@@ -41,6 +41,8 @@ bool installed();
 // True once after each SIGCONT, and after each SIGWINCH.
 bool take_continued();
 bool take_window_changed();
+// Whether a continue or a resize waits to be taken.
+bool pending();
 
 // Blocks every signal that install handles, apart from the faults, for as
 // long as it lives, so that no handler runs while the state it reads is
@@ -51,6 +53,8 @@ class Blocked {
   ~Blocked();
   Blocked(const Blocked&) = delete;
   Blocked& operator=(const Blocked&) = delete;
+  // The mask from before, under which they come again.
+  const sigset_t& saved() const { return saved_; }
 
  private:
   sigset_t saved_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "fd_output.h"
 #include "input_reader.h"
 #include "plain_text.h"
+#include "rest.h"
 #include "signals.h"
 #include "terminfo.h"
 #include "tty.h"
@@ -43,6 +45,11 @@ constexpr int kHandlerPatienceMs = 100;
 // terminal that answered nothing by then answers no query: the end does
 // not wait for it again.
 constexpr int kAnswerPatienceMs = 200;
+
+// How often a terminal that is someone else's (the process stopped and
+// continued in the background, or started there) is looked at during a
+// rest, to take it as soon as the process is in the foreground.
+constexpr std::int32_t kElsewhereLookMs = 10;
 
 // The status of a hangup, for a process that ignores SIGHUP and still has
 // to end because no key can come any more.
@@ -350,6 +357,23 @@ void hang_up() {
 
 void input_over(void*) { hang_up(); }
 
+// Asleep until the terminal sends something, a signal comes, or the
+// earliest of the rest's end and what falls due by time alone: the keys
+// the decoder settles once their bytes stop coming, the width probe's
+// patience, a look whether the terminal is this process's again.
+void rest(void*, std::deque<INPUT_RECORD>& input, const Rest& r) {
+  const Attachment& a = *attachment;
+  const bool elsewhere = a.retake_due || a.first_take_due;
+  const std::optional<std::int32_t> look =
+      elsewhere ? std::optional<std::int32_t>(r.now + kElsewhereLookMs) : std::nullopt;
+  const std::optional<std::int32_t> width =
+      restore.out_terminal ? a.reader.width().settles_at(kAnswerPatienceMs) : std::nullopt;
+  const std::int32_t wake = earliest(r.now, r.until, {a.reader.due(), width, look});
+  // A terminal that is someone else's is not read (see pump).
+  const int fd = elsewhere && restore.in_terminal ? -1 : a.reader.watched(input);
+  rest_on(fd, r.ns_to(wake));
+}
+
 }  // namespace
 
 void set_too_small_notice(std::string_view text) { too_small_notice = text; }
@@ -408,6 +432,7 @@ void attach(int in_fd, int out_fd) {
   frontend.pump_input = pump;
   frontend.present = present;
   frontend.input_over = input_over;
+  frontend.rest = rest;
   console.attach(frontend);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "terminal_answers.h"
@@ -38,6 +39,13 @@ class WidthProbe {
   // Whether the question is over: answered, known to stay unanswered, or
   // waited for `patience_ms` since it was asked; true when never asked.
   bool settled(std::int32_t now_ms, std::int32_t patience_ms) const;
+  // When the question is settled by the patience alone; none when it is
+  // settled already or was never asked.
+  std::optional<std::int32_t> settles_at(std::int32_t patience_ms) const {
+    if (!asked_ || over_) return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(asked_at_) +
+                                     static_cast<std::uint32_t>(patience_ms));
+  }
   // Whether the terminal was heard to draw any of them two columns wide.
   bool wide() const { return wide_; }
   // Asked, and neither answered nor known to stay unanswered: once settled,

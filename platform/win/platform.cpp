@@ -21,4 +21,6 @@ void prepare_stdout() {
 
 std::int32_t clock_ms() { return static_cast<std::int32_t>(std::clock()); }
 
+void rest_until(std::int32_t) {}
+
 }  // namespace platform
