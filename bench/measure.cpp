@@ -186,6 +186,7 @@ struct Walking {
   std::map<long long, int> gaps;  // how many frames came after how many ms
   double delay_ms = 0;
   long long preempted = 0;
+  long long processor_ticks = 0;  // on a processor meanwhile, user and system
 };
 
 struct Keys {
@@ -240,11 +241,13 @@ bool measure_walking(const Options& o, Run& run, Walking& w) {
   const long long preempted_before =
       proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t");
   const long long delay_before = run_delay_ns(run.pid());
+  const long long ticks_before = e2e::processor_ticks(run.pid());
   run.frames_for(static_cast<std::size_t>(o.passes), std::chrono::milliseconds(o.passes * 150));
   const std::size_t last = run.frames().size() - 1;
   w.writes = proc_value(run.pid(), "io", "syscw: ") - writes_before;
   w.preempted = proc_value(run.pid(), "status", "nonvoluntary_ctxt_switches:\t") - preempted_before;
   w.delay_ms = static_cast<double>(run_delay_ns(run.pid()) - delay_before) / 1e6;
+  w.processor_ticks = e2e::processor_ticks(run.pid()) - ticks_before;
   run.sample_memory();
 
   const std::vector<Frame>& f = run.frames();
@@ -326,6 +329,13 @@ void report(const StartUp& start, const Walking& w, const Keys& keys, long long 
            w.span - kTickMs * static_cast<double>(w.passes), w.delay_ms,
            static_cast<double>(w.preempted)),
        "");
+
+  const double processor_s =
+      static_cast<double>(w.processor_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  line("processor while playing, cores",
+       fmt("%.3f (%.2f s of %.1f s)", w.span > 0 ? processor_s / (w.span / 1000.0) : 0, processor_s,
+           w.span / 1000.0),
+       "<= 0.02");
 
   if (!keys.latencies.empty()) {
     line("key press to changed picture, ms",

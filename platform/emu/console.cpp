@@ -54,13 +54,16 @@ Console::Reading Console::now() {
 
 void Console::rest_until(std::int32_t end) {
   if (!frontend_.rest) return;
-  for (;;) {
+  for (bool woken = false;; woken = true) {
     const Reading reading = now();
     // The comparison the program's own wait makes.
     if (reading.ms >= end) return;
-    // What a reading of the clock does, at every wake: something came.
-    input_pumped_at_ = reading.ms;
-    pump_input(reading.ms);
+    // What a reading of the clock does; after a wake at every reading,
+    // since something may have come.
+    if (woken || reading.ms != input_pumped_at_) {
+      input_pumped_at_ = reading.ms;
+      pump_input(reading.ms);
+    }
     present(reading.ms);
     frontend_.rest(frontend_.self, input_, Rest{reading.ms, reading.into_ns, end});
   }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,12 +69,16 @@ bool reach(PtySession& s, Moment moment, std::mt19937& random) {
 // The terminal as the user gets it back: modes as before, cursor shown,
 // colours reset, and the cursor at the start of a row with nothing drawn
 // from there down.
-void expect_given_back(const PtySession& s) {
+void expect_modes_given_back(const PtySession& s) {
   EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
+  EXPECT_TRUE(s.screen().cursor().visible);
+  EXPECT_TRUE(s.screen().pen().is_default());
+}
+
+void expect_given_back(const PtySession& s) {
+  expect_modes_given_back(s);
   const TerminalScreen& screen = s.screen();
   const Cursor cursor = screen.cursor();
-  EXPECT_TRUE(cursor.visible);
-  EXPECT_TRUE(screen.pen().is_default());
   EXPECT_EQ(cursor.col, 0);
   for (int row = cursor.row; row < screen.rows(); ++row)
     EXPECT_EQ(screen.row(row).find_first_not_of(' '), std::string::npos)
@@ -137,27 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"RealTimeDuringBlinks", SIGRTMIN, Moment::kBlinks, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A processor time limit, as `ulimit -S -t 3` sets it: the kernel sends
+// A processor time limit, as `ulimit -S -t 1` sets it: the kernel sends
 // SIGXCPU once the game has used it up. (With the hard limit as low, as a
-// plain `ulimit -t 3` sets both, the kernel sends SIGKILL instead, which no
-// program can catch.)
+// plain `ulimit -t 1` sets both, the kernel sends SIGKILL instead, which no
+// program can catch.) The game rests between its passes, so a flood of keys
+// keeps it on the processor until the limit is reached.
 TEST(GameEnd, AProcessorTimeLimitEndsTheGameWithTheTerminalGivenBack) {
-  PtySession s("/bin/sh", kCols, kRows, {"-c", "ulimit -S -t 3; exec \"$0\"", GAME_BINARY});
+  PtySession s("/bin/sh", kCols, kRows, {"-c", "ulimit -S -t 1; exec \"$0\"", GAME_BINARY});
   ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
   s.type(keys::kRight);
-  const ExitStatus status = s.wait_exit(60s);
+  const std::string flood(16384, 'x');
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (s.running() && std::chrono::steady_clock::now() < deadline) {
+    s.type(flood);
+    s.run_for(5ms);
+  }
+  const ExitStatus status = s.wait_exit(5s);
   EXPECT_TRUE(status.killed_by(SIGXCPU)) << status << "\n" << s.screen().dump();
-  expect_given_back(s);
+  // Where the cursor ends up, the terminal echoes what of the flood comes
+  // after the end, as it does for whatever a user types at a shell.
+  expect_modes_given_back(s);
 }
 
-// Whether the process is blocked in the kernel: the game busy-waits, and
-// sleeps only where a write waits for the terminal.
-bool blocked(pid_t pid) {
+// Whether the process is asleep in a write: it also sleeps while it rests
+// between passes, in a poll of its input.
+bool waits_in_a_write(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   const std::size_t end = line.rfind(')');
-  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+  if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'S') return false;
+  // The number of the call it sleeps in comes first: the write, or the
+  // poll for room that a write which would block waits in (the rest polls
+  // with ppoll).
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(call >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_write;
 }
 
 struct StuckCase {
@@ -183,7 +207,8 @@ TEST_P(StoppedReading, SigtermEndsTheGameAndWhatGivesTheTerminalBackGetsThrough)
   for (int i = 0; i < 400 && !stuck; ++i) {
     s.resize(kCols + i % 2, kRows);
     std::this_thread::sleep_for(30ms);
-    stuck = blocked(s.pid()) && (std::this_thread::sleep_for(200ms), blocked(s.pid()));
+    stuck = waits_in_a_write(s.pid()) &&
+            (std::this_thread::sleep_for(200ms), waits_in_a_write(s.pid()));
   }
   ASSERT_TRUE(stuck) << "the game never waited for the terminal";
   const auto sent = std::chrono::steady_clock::now();

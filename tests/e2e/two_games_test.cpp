@@ -59,11 +59,9 @@ TEST(TwoGames, AGameThatFindsTheTerminalRawGivesBackTheModesFromBeforeAnyGame) {
   expect_the_shells_modes(s);
 }
 
-// What /proc says of a process: its state letter and the processor time it
-// has used, in clock ticks; state 0 once it is gone.
+// What /proc says of a process: its state letter; 0 once it is gone.
 struct ProcessState {
   char state = 0;
-  long long ticks = 0;
 };
 
 ProcessState state_of(pid_t pid) {
@@ -72,19 +70,9 @@ ProcessState state_of(pid_t pid) {
   std::getline(in, line);
   const std::size_t end = line.rfind(')');
   ProcessState p;
-  if (end == std::string::npos) return p;
-  // After the name: state, then eleven fields up to utime and stime.
-  char state = 0;
-  long long skip = 0;
-  long long utime = 0;
-  long long stime = 0;
-  if (std::sscanf(line.c_str() + end + 1,
-                  " %c %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state, &skip,
-                  &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &utime,
-                  &stime) != 13)
-    return p;
-  p.state = state;
-  p.ticks = utime + stime;
+  // After the name: the state.
+  if (end == std::string::npos || std::sscanf(line.c_str() + end + 1, " %c", &p.state) != 1)
+    p.state = 0;
   return p;
 }
 
@@ -119,11 +107,10 @@ TEST(TwoGames, AGameStartedInTheBackgroundTakesTheTerminalOnlyInTheForeground) {
   ASSERT_TRUE(s.wait_until([&] { return (second = read_pid(pid_file)) > 0; }))
       << "the second game never started";
   // Past its start: stopped for touching the terminal from the background,
-  // or a while into its busy loop.
-  const ProcessState started = state_of(second);
+  // or well into its blinks, which take a second.
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.wait_until([&] {
-    const ProcessState now = state_of(second);
-    return now.state == 'T' || now.ticks >= started.ticks + 20;
+    return state_of(second).state == 'T' || std::chrono::steady_clock::now() - started >= 1500ms;
   })) << "state "
       << state_of(second).state;
   EXPECT_NE(state_of(second).state, 'T') << "stopped by touching the terminal from the background";
