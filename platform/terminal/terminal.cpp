@@ -23,6 +23,7 @@
 #include "input_reader.h"
 #include "plain_text.h"
 #include "rest.h"
+#include "session.h"
 #include "signals.h"
 #include "terminfo.h"
 #include "tty.h"
@@ -78,7 +79,8 @@ struct Restore {
   // is no terminal the screen's, so that keys typed there are not echoed
   // onto the picture; -1 for none.
   int mode_fd = -1;
-  bool mode_saved = false;
+  // Whose the terminal is (see session.h).
+  Session session;
   termios mode{};
   termios raw{};
   const InputReader* reader = nullptr;
@@ -87,8 +89,6 @@ struct Restore {
   // never reads the one being written.
   ShellCursor park[2] = {};
   volatile sig_atomic_t park_shown = 0;
-  // The terminal was given back (before a stop) and not taken again yet.
-  volatile sig_atomic_t given_back = 0;
 };
 Restore restore;
 
@@ -122,11 +122,6 @@ struct Attachment {
   bool notice_shown = false;
   // The glyphs of ambiguous width are drawn as one-column stand-ins.
   bool narrowed = false;
-  // Continued, or started in the background, and not yet seen in the
-  // terminal's foreground: until then the terminal is someone else's, and
-  // nothing is read from it or written to it.
-  bool retake_due = false;
-  bool first_take_due = false;
   // The interrupt and quit keys are read as keys and raise their signals
   // here (see attach).
   bool own_signals = false;
@@ -155,13 +150,11 @@ void keep_park(const ScreenBuffer& screen) {
 int terminal_fd() { return restore.mode_fd >= 0 ? restore.mode_fd : restore.out_fd; }
 
 // Input mode, keyboard protocol: the terminal taken again after a stop or
-// any continue.
-void take_again() {
-  const signals::Blocked blocked;
-  if (restore.mode_saved) set_mode(restore.mode_fd, restore.raw);
+// any continue; `given_back` before it, or taken from under the game.
+void take_again(bool given_back) {
+  if (restore.session.mode_kept()) set_mode(restore.mode_fd, restore.raw);
   if (restore.in_terminal && restore.keyboard)
-    write_all(restore.in_fd, restore.keyboard->take_again(restore.given_back));
-  restore.given_back = 0;
+    write_all(restore.in_fd, restore.keyboard->take_again(given_back));
 }
 
 // The keys the terminal's settings make signal keys, as its driver reads
@@ -183,13 +176,12 @@ SignalKeys signal_keys(const termios& mode, bool with_suspend) {
 // to give back (see own_mode), input raw, the keyboard asked about; `now`
 // the console's clock.
 void take_first(std::int32_t now) {
-  const signals::Blocked blocked;
   Attachment& a = *attachment;
   if (restore.mode_fd >= 0) {
-    restore.mode_saved = enter_raw_mode(restore.mode_fd, restore.mode, a.own_signals);
+    restore.session.mode_kept(enter_raw_mode(restore.mode_fd, restore.mode, a.own_signals));
     restore.raw = raw_mode(restore.mode, a.own_signals);
   }
-  if (restore.mode_saved && restore.in_terminal)
+  if (restore.session.mode_kept() && restore.in_terminal)
     a.reader.set_signal_keys(signal_keys(restore.mode, !a.own_signals), a.own_signals);
   if (restore.in_terminal) {
     // The width probe draws on the screen and asks where the cursor went:
@@ -205,41 +197,45 @@ void take_first(std::int32_t now) {
     queries += a.keyboard.queries();
     write_all(restore.in_fd, queries);
   }
-  restore.given_back = 0;
-  a.first_take_due = false;
 }
 
-// A resize, or a continue: the terminal taken again once it is this
-// process's (or the first time, for a process started in the background),
-// the window's size again, and a full repaint of `screen`. False while the
-// terminal is someone else's.
-bool after_resize_or_continue(ScreenBuffer& screen, std::int32_t now) {
-  Attachment& a = *attachment;
-  if (signals::take_continued()) a.retake_due = true;
-  bool repaint = false;
-  if (a.retake_due || a.first_take_due) {
-    if (!in_foreground(terminal_fd())) return false;
-    if (a.first_take_due) {
-      take_first(now);
-    } else {
-      take_again();
-    }
-    a.retake_due = false;
-    repaint = true;
+// A look at the terminal before its input is read or `screen` drawn (the
+// last one with `last`): a continue and a resize since the previous one
+// taken in, the terminal taken once it is this process's, the first time
+// or again, and `screen` repainted at the window's size where that is due.
+// While the terminal is someone else's (continued, or started, in the
+// background) nothing is read from it or written to it, and a resize waits.
+Session::Steps look(ScreenBuffer& screen, std::int32_t now, bool last = false) {
+  Session& session = restore.session;
+  if (signals::take_continued()) session.continued();
+  Session::Steps steps;
+  if (!session.elsewhere()) {
+    const bool resized = signals::take_window_changed();
+    steps = last ? session.last_look(true, resized) : session.look(true, resized);
+  } else {
+    // Looked at and taken with no handler in between, so that one that
+    // runs meanwhile finds the terminal either taken or not.
+    const signals::Blocked blocked;
+    const bool foreground = in_foreground(terminal_fd());
+    const bool resized = foreground && signals::take_window_changed();
+    steps = last ? session.last_look(foreground, resized) : session.look(foreground, resized);
+    if (steps.take_first) take_first(now);
+    if (steps.take_again) take_again(steps.taken_again_from_given_back);
   }
-  if (signals::take_window_changed()) repaint = true;
-  if (!repaint) return true;
-  if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
-  a.renderer.invalidate();
-  a.notice_shown = false;
-  screen.mark_dirty();
-  return true;
+  if (steps.repaint) {
+    Attachment& a = *attachment;
+    if (restore.out_terminal) window_size(restore.out_fd, a.cols, a.rows);
+    a.renderer.invalidate();
+    a.notice_shown = false;
+    screen.mark_dirty();
+  }
+  return steps;
 }
 
 [[noreturn]] void hang_up();
 
 bool pump(void*, std::deque<INPUT_RECORD>& input, ScreenBuffer& screen, std::int32_t now) {
-  const bool ours = after_resize_or_continue(screen, now);
+  const bool ours = look(screen, now).ours;
   // A terminal that is someone else's is not read: that would stop the
   // process.
   if (!ours && restore.in_terminal) return true;
@@ -273,7 +269,7 @@ bool width_known(ScreenBuffer& screen, std::int32_t now) {
 }
 
 void present(void*, ScreenBuffer& screen, std::int32_t now) {
-  if (!after_resize_or_continue(screen, now)) return;
+  if (!look(screen, now).ours) return;
   if (restore.out_terminal && !width_known(screen, now)) return;
   if (!screen.dirty()) return;
   screen.clear_dirty();
@@ -323,15 +319,15 @@ void give_back(bool from_handler) {
     // Still raw: an answer that comes now is read, not echoed.
     restore.reader->swallow_answers(kAnswerPatienceMs);
   }
-  if (restore.mode_saved) set_mode(restore.mode_fd, restore.mode);
-  restore.given_back = 1;
+  if (restore.session.mode_kept()) set_mode(restore.mode_fd, restore.mode);
 }
 
 // From a signal handler: the cursor below the picture, and the terminal
-// given back, unless that was done before a stop.
+// given back, unless that was done before a stop (or it was never taken).
 void leave() {
-  if (restore.given_back) return;
-  if (restore.out_terminal) {
+  const Session::Steps steps = restore.session.leave();
+  if (!steps.give_back) return;
+  if (steps.park && restore.out_terminal) {
     const ShellCursor& park = restore.park[restore.park_shown];
     send_first(restore.out_fd, std::string_view(park.bytes, park.length));
   }
@@ -363,7 +359,7 @@ void input_over(void*) { hang_up(); }
 // patience, a look whether the terminal is this process's again.
 void rest(void*, std::deque<INPUT_RECORD>& input, const Rest& r) {
   const Attachment& a = *attachment;
-  const bool elsewhere = a.retake_due || a.first_take_due;
+  const bool elsewhere = restore.session.elsewhere();
   const std::optional<std::int32_t> look =
       elsewhere ? std::optional<std::int32_t>(r.now + kElsewhereLookMs) : std::nullopt;
   const std::optional<std::int32_t> width =
@@ -390,10 +386,8 @@ void attach(int in_fd, int out_fd) {
   const bool out_is_terminal = is_terminal(out_fd);
   restore.out_terminal = out_is_terminal && capable;
   restore.mode_fd = restore.in_terminal ? in_fd : out_is_terminal ? out_fd : -1;
-  restore.mode_saved = false;
   restore.park[0].length = 0;
   restore.park_shown = 0;
-  restore.given_back = 0;
 
   // A terminal that takes no control sequences is asked nothing.
   attachment = new Attachment(in_fd, restore.in_terminal && capable);
@@ -417,12 +411,7 @@ void attach(int in_fd, int out_fd) {
   // Started in the background, the process finds the terminal in the
   // foreground job's modes: it takes them, and the terminal, only once it
   // is in the foreground itself. Until then there is nothing to give back.
-  if (in_foreground(terminal_fd())) {
-    take_first(console.now_ms());
-  } else {
-    attachment->first_take_due = true;
-    restore.given_back = 1;
-  }
+  if (restore.session.start(in_foreground(terminal_fd())).take_first) take_first(console.now_ms());
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
     actions.leave = leave;
@@ -453,15 +442,15 @@ int finish() {
     console.detach();
     ScreenBuffer& screen = console.screen();
     const std::int32_t now = console.now_ms();
-    const bool ours = after_resize_or_continue(screen, now);
+    const Session::Steps steps = look(screen, now, true);
     if (!restore.out_terminal) {
       out = plain_text(screen, glyphs);
-    } else if (ours) {
+    } else if (steps.ours) {
       width_known(screen, now);  // a wide answer that came since the last frame counts for this one
       attachment->renderer.render(screen, attachment->cols, view_rows(*attachment), out);
       append_park(screen, attachment->cols, attachment->rows, out);
       keep_park(screen);
-    } else if (!restore.given_back) {
+    } else if (steps.park) {
       const ShellCursor& park = restore.park[restore.park_shown];
       out.assign(park.bytes, park.length);
     }
@@ -475,7 +464,7 @@ int finish() {
   // From here on a signal waits until the terminal is back, and then meets
   // the disposition the program started with.
   const signals::Blocked blocked;
-  if (!restore.given_back) give_back(false);
+  if (restore.session.end().give_back) give_back(false);
   // The text for output that is not a terminal comes after the terminal is
   // given back, and waits no longer than a while: a pipe nobody reads holds
   // neither the terminal nor the end. A signal meanwhile ends the process
@@ -484,7 +473,6 @@ int finish() {
     error = errno;
   signals::remove();
   sigprocmask(SIG_SETMASK, &saved, nullptr);
-  restore.mode_saved = false;
   restore.mode_fd = -1;
   restore.reader = nullptr;
   restore.keyboard = nullptr;
