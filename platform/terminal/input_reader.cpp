@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "emu/input_limit.h"
+
 namespace emu::terminal {
 namespace {
 
@@ -57,6 +59,11 @@ int signal_for(KeyDecoder::Request request) {
 InputReader::InputReader(int fd, KeyboardNegotiation& keyboard, std::size_t limit)
     : fd_(fd), tty_(isatty(fd) == 1), limit_(limit), keyboard_(keyboard) {}
 
+void InputReader::take_fresh(std::deque<INPUT_RECORD>& queue) {
+  admit(queue, fresh_, limit_);
+  fresh_.clear();
+}
+
 std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
   if (queue.size() >= limit_) return tty_ ? kChunk : 0;
   // Near the limit, little at a time: the queue overshoots it by one
@@ -66,29 +73,29 @@ std::size_t InputReader::room(const std::deque<INPUT_RECORD>& queue) const {
 
 bool InputReader::pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply) {
   if (ended_) return false;
-  decoder_.advance(now_ms, queue);
+  decoder_.advance(now_ms, fresh_);
+  take_fresh(queue);
   char buffer[kChunk];
   for (int i = 0; i < kMaxChunks; ++i) {
     const std::size_t size = room(queue);
     if (size == 0) break;
-    const bool full = queue.size() >= limit_;
     std::size_t n = 0;
     const Read r = read_ready(fd_, buffer, size, n);
     if (r == Read::Nothing) break;
     if (r == Read::Ended) {
-      decoder_.finish(queue);
+      decoder_.finish(fresh_);
+      take_fresh(queue);
       ended_ = true;
       break;
     }
-    decoder_.feed(std::string_view(buffer, n), now_ms, full ? dropped_ : queue,
-                  [&](const KeyboardAnswer& answer) {
-                    heard_any_ = true;
-                    overdue_.store(false);
-                    keyboard_.heard(answer, reply);
-                    width_.heard(answer);
-                    decoder_.set_reports_releases(keyboard_.reports_releases());
-                  });
-    dropped_.clear();
+    decoder_.feed(std::string_view(buffer, n), now_ms, fresh_, [&](const KeyboardAnswer& answer) {
+      heard_any_ = true;
+      overdue_.store(false);
+      keyboard_.heard(answer, reply);
+      width_.heard(answer);
+      decoder_.set_reports_releases(keyboard_.reports_releases());
+    });
+    take_fresh(queue);
   }
   const int next = 1 - at_rest_shown_.load();
   at_rest_[next] = decoder_.parser();

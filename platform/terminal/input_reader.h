@@ -40,7 +40,9 @@ class InputReader {
   // events to `queue`. While the queue holds `limit` events, a pipe or a
   // file is not read (what is left waits there, and holds its writer back);
   // a terminal is read on, so that the keys that end the game and its
-  // hangup are still seen, and the keys it sends meanwhile are dropped. Bytes that must go back to
+  // hangup are still seen, and the keys it sends meanwhile are dropped;
+  // Escape behind a queue half full or more takes the place of all that
+  // waits ahead of it (see emu/input_limit.h). Bytes that must go back to
   // the terminal (such as switching on a keyboard protocol it has just offered) are appended to
   // `reply`. Returns false once the input has ended.
   bool pump(std::deque<INPUT_RECORD>& queue, std::int32_t now_ms, std::string& reply);
@@ -79,8 +81,13 @@ class InputReader {
   // The input is a terminal (taking control sequences or not).
   bool tty_;
   std::size_t limit_;
-  // What a full queue has no room for: decoded, and dropped.
-  std::deque<INPUT_RECORD> dropped_;
+  // Appends what was just decoded to `queue` as far as it has room (see
+  // emu/input_limit.h: Escape is never lost behind a flood).
+  void take_fresh(std::deque<INPUT_RECORD>& queue);
+
+  // What the last bytes (or the time since) decoded to, on its way into
+  // the queue.
+  std::deque<INPUT_RECORD> fresh_;
   bool ended_ = false;
   KeyDecoder decoder_;
   KeyboardNegotiation& keyboard_;

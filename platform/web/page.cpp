@@ -16,7 +16,7 @@
 #include "cell_runs.h"
 #include "emu/console.h"
 #include "emu/cp850.h"
-#include "input_limit.h"
+#include "emu/input_limit.h"
 #include "page_boundary.h"
 #include "web_keyboard.h"
 
@@ -125,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* code, int key_code, const char* ke
   // which keys are held.
   page->records.clear();
   if (page->keyboard.key(event, page->records) && page->input &&
-      emu::web::admit(*page->input, page->records))
+      emu::admit(*page->input, page->records))
     result |= kKeyDelivered;
   if (event.down && emu::web::WebKeyboard::takes_from_browser(event)) result |= kKeyTaken;
   return result;
@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_glyphs() {
 EMSCRIPTEN_KEEPALIVE void page_let_go() {
   page->records.clear();
   page->keyboard.let_go(page->records);
-  if (page->input) emu::web::admit(*page->input, page->records);
+  if (page->input) emu::admit(*page->input, page->records);
 }
 
 // How many events wait in the console's input queue, for the page's tests

@@ -1,4 +1,4 @@
-#include "web/input_limit.h"
+#include "emu/input_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using emu::web::admit;
+using emu::admit;
 using Records = std::deque<INPUT_RECORD>;
 
 INPUT_RECORD key(std::uint16_t vk, bool down) {
@@ -67,6 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"escape_half_full", 2, {key(VK_ESCAPE, true)}, true, 1},
                       Case{"escape_below_half", 1, {key(VK_ESCAPE, true)}, true, 2}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A terminal's read decodes to several events at once: what stands ahead
+// of its Escape counts, in the queue and in the read.
+TEST(Admit, EscapeInAReadBehindAFloodStandsFirstWithWhatCameAfterIt) {
+  Records queue = filled(1);
+  EXPECT_TRUE(admit(
+      queue, {key('B', true), key(VK_ESCAPE, true), key(VK_ESCAPE, false), key('C', true)}, 4));
+  ASSERT_EQ(queue.size(), 3u);
+  EXPECT_EQ(vk(queue[0]), VK_ESCAPE);
+  EXPECT_EQ(vk(queue[2]), 'C');
+
+  queue = filled(0);
+  EXPECT_TRUE(admit(queue, {key('B', true), key(VK_ESCAPE, true)}, 4));
+  EXPECT_EQ(queue.size(), 2u) << "behind fewer it waits its turn";
+}
 
 TEST(Admit, TheConsoleLimitIsTheDefault) {
   Records queue = filled(emu::kInputQueueLimit - 1);
