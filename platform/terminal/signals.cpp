@@ -114,7 +114,11 @@ void install_one(int signal, bool again);
 
 void on_stop(int) {
   const int saved = errno;
-  if (actions.leave) actions.leave();
+  if (actions.before_stop) {
+    actions.before_stop();
+  } else if (actions.leave) {
+    actions.leave();
+  }
   struct sigaction stop_by_default {};
   stop_by_default.sa_handler = SIG_DFL;
   sigemptyset(&stop_by_default.sa_mask);

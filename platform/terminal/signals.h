@@ -10,7 +10,8 @@
 //    disposition found at install time again (the default one, unless a
 //    runtime such as a sanitizer had put its own there), and the signal once
 //    more, so that the process ends with the signal's own status;
-//  - SIGTSTP: `leave`, then the process stops as by default;
+//  - SIGTSTP: `before_stop` (or `leave`), then the process stops as by
+//    default;
 //  - SIGCONT (after any stop, also one that could not be caught), and the
 //    return from a stop by SIGTSTP: a flag for the program to pick up
 //    (take_continued). Nothing touches the terminal there: the process may
@@ -29,6 +30,8 @@ namespace emu::terminal::signals {
 
 struct Actions {
   void (*leave)() = nullptr;  // give the terminal back
+  // Give it back before a stop; `leave` where unset.
+  void (*before_stop)() = nullptr;
 };
 
 // Installs the handlers; `window` adds the one for SIGWINCH. The action

@@ -47,6 +47,12 @@ constexpr int kHandlerPatienceMs = 100;
 // not wait for it again.
 constexpr int kAnswerPatienceMs = 200;
 
+// How long a stop waits for the answers still due: once the game is
+// stopped the shell reads the terminal, and an answer that came then would
+// reach it (echoed, and at its prompt). A terminal that answered nothing
+// while the first frame waited is not waited for at all.
+constexpr int kStopAnswerPatienceMs = 1000;
+
 // How often a terminal that is someone else's (the process stopped and
 // continued in the background, or started there) is looked at during a
 // rest, to take it as soon as the process is in the foreground.
@@ -307,9 +313,10 @@ bool send(int fd, std::string_view bytes, bool from_handler) {
   return from_handler ? send_first(fd, bytes) : write_all(fd, bytes);
 }
 
-// Colours reset, cursor shown, keyboard and input mode as they were found.
-// Modes are set at once, without waiting for the output to drain.
-void give_back(bool from_handler) {
+// Colours reset, cursor shown, keyboard and input mode as they were found,
+// once the answers still due came, or `patience_ms` passed. Modes are set
+// at once, without waiting for the output to drain.
+void give_back(bool from_handler, int patience_ms = kAnswerPatienceMs) {
   if (restore.out_terminal) {
     send(restore.out_fd, codes::kResetColours, from_handler);
     send(restore.out_fd, codes::kShowCursor, from_handler);
@@ -317,22 +324,26 @@ void give_back(bool from_handler) {
   if (restore.in_terminal && restore.reader) {
     send(restore.in_fd, restore.keyboard->give_back(), from_handler);
     // Still raw: an answer that comes now is read, not echoed.
-    restore.reader->swallow_answers(kAnswerPatienceMs);
+    restore.reader->swallow_answers(patience_ms);
   }
   if (restore.session.mode_kept()) set_mode(restore.mode_fd, restore.mode);
 }
 
 // From a signal handler: the cursor below the picture, and the terminal
 // given back, unless that was done before a stop (or it was never taken).
-void leave() {
+void leave_within(int patience_ms) {
   const Session::Steps steps = restore.session.leave();
   if (!steps.give_back) return;
   if (steps.park && restore.out_terminal) {
     const ShellCursor& park = restore.park[restore.park_shown];
     send_first(restore.out_fd, std::string_view(park.bytes, park.length));
   }
-  give_back(true);
+  give_back(true, patience_ms);
 }
+
+void leave() { leave_within(kAnswerPatienceMs); }
+
+void leave_before_stop() { leave_within(kStopAnswerPatienceMs); }
 
 // No key can come any more: the game ends as a hangup ends it, once the
 // terminal is given back and the last screen shown.
@@ -415,6 +426,7 @@ void attach(int in_fd, int out_fd) {
   if (restore.mode_fd >= 0 || restore.out_terminal) {
     signals::Actions actions;
     actions.leave = leave;
+    actions.before_stop = leave_before_stop;
     signals::install(actions, restore.out_terminal);
   }
   Frontend frontend;

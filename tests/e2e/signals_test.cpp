@@ -353,6 +353,44 @@ TEST(GameStop, CtrlZGivesTheTerminalBackAndFgTakesItAgainWithAFullRepaint) {
   ends_on_escape(s);
 }
 
+struct LateAnswerCase {
+  const char* name;
+  const char* answers;  // the terminal's, to the width probe, the keyboard and its kind
+};
+
+std::ostream& operator<<(std::ostream& o, const LateAnswerCase& c) { return o << c.name; }
+
+class StopBeforeTheAnswer : public ::testing::TestWithParam<LateAnswerCase> {};
+
+// Ctrl+Z right after the game asked the terminal its questions, the
+// answers on their way (a slow connection): the stop waits for them, so
+// that they reach neither the screen, echoed, nor the shell that reads the
+// terminal while the game is stopped.
+TEST_P(StopBeforeTheAnswer, TheAnswersComingLateReachNeitherTheScreenNorTheShell) {
+  PtySession s(JOB_SHELL_BINARY, kCols, kRows, {GAME_BINARY});
+  s.answer_queries(false);
+  ASSERT_TRUE(s.wait_until([&] { return s.transcript().find("\033[c") != std::string::npos; }))
+      << "the game asked nothing";
+  s.type(keys::kCtrlZ);
+  s.run_for(300ms);
+  s.type(GetParam().answers);
+  ASSERT_TRUE(s.wait_until([&] { return says_stopped(s); })) << s.screen().dump();
+  s.run_for(300ms);
+  EXPECT_EQ(s.screen().dump().find("62;22c"), std::string::npos) << s.screen().dump();
+  EXPECT_EQ(describe_difference(s.modes_before(), s.modes_now()), "");
+
+  s.send_signal(SIGUSR1);  // the shell's fg
+  ASSERT_TRUE(s.wait_until([&] { return is_raw(s.modes_now()); })) << "taken again";
+  ASSERT_TRUE(wait_for_play(s)) << s.screen().dump();
+  ends_on_escape(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, StopBeforeTheAnswer,
+                         ::testing::Values(LateAnswerCase{"Legacy", "\033[2;5R\033[?62;22c"},
+                                           LateAnswerCase{"Kitty",
+                                                          "\033[2;5R\033[?0u\033[?62;22c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // As a shell's `kill %1` on a stopped job: the signal, then a continue,
 // with the terminal still the shell's.
 TEST(GameStop, AStoppedGameThatIsKilledEnds) {
