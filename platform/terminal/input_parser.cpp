@@ -93,7 +93,7 @@ InputParser::Tokens InputParser::feed(unsigned char b, std::int32_t now_ms) {
 
 InputParser::Tokens InputParser::advance(std::int32_t now_ms) {
   Tokens out;
-  if (state_ != State::Ground && elapsed(since_, now_ms) >= wait()) expire(out);
+  if (state_ != State::Ground && elapsed(since_, now_ms) >= kEscapeWaitMs) expire(out);
   return out;
 }
 

@@ -4,9 +4,8 @@
 //
 // A token is complete at its last byte, or, for a lone ESC and an
 // introducer with nothing after it, once its wait is over: a lone ESC is
-// waited for kEscapeWaitMs since it came, a string from the terminal
-// kStringWaitMs since its latest byte (an ESC in it as well: the start of
-// its terminator). Every byte read belongs to exactly one token, so that
+// waited for kEscapeWaitMs since it came, a string from the terminal since
+// its latest byte. Every byte read belongs to exactly one token, so that
 // the tokens do not depend on how the bytes were split over reads; what a
 // sequence cut short, a string, a mouse report or a sequence too long to
 // keep was made of is one Dropped token.
@@ -23,14 +22,9 @@
 
 namespace emu::terminal {
 
-// How long an ESC may wait for the rest of its sequence.
+// How long an ESC may wait for the rest of its sequence, and a string from
+// the terminal for its next byte.
 constexpr std::int32_t kEscapeWaitMs = 50;
-// How long a string from the terminal (an answer: OSC, DCS, APC, PM, SOS)
-// may wait for its next byte, its terminator's among them. Only the
-// terminal sends strings, and it sends each in one write, but a connection
-// can cut it (a network's packets, a multiplexer's reads) and hold its
-// rest back far longer than a person takes between an Escape and a key.
-constexpr std::int32_t kStringWaitMs = 500;
 // How soon after an ESC a key's byte must come for the two to be one key
 // with Alt: a terminal writes them together, a person typing Escape and
 // then a key cannot be that quick.
@@ -131,8 +125,7 @@ class InputParser {
   // bytes: none while nothing is pending.
   std::optional<std::int32_t> due() const {
     if (state_ == State::Ground) return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(since_) +
-                                     static_cast<std::uint32_t>(wait()));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(since_) + kEscapeWaitMs);
   }
 
   // Bytes of an unfinished sequence held back; never more than
@@ -157,14 +150,6 @@ class InputParser {
   void sequence(unsigned char b, std::int32_t now_ms, Tokens& out);
   void in_string(unsigned char b, std::int32_t now_ms, Tokens& out);
   void expire(Tokens& out);
-  // How long the pending state waits for its next byte: a string's own
-  // wait once it has begun (an introducer with nothing after it may be a
-  // key with Alt, which is not held back that long).
-  std::int32_t wait() const {
-    const bool in_string =
-        (state_ == State::String && !string_empty_) || state_ == State::StringEscape;
-    return in_string ? kStringWaitMs : kEscapeWaitMs;
-  }
   // A token of what came since the pending ESC, complete at `at`.
   Token& add(Tokens& out, Token::Kind kind, unsigned char b, std::int32_t at) const;
   // The sequence held, with its final byte.

@@ -416,17 +416,15 @@ TEST(KeyDecoder, AStringWaitsForItsEndWhileItsBytesKeepComing) {
   KeyDecoder d;
   Records out;
   std::int32_t t = 0;
-  // Begun: an introducer alone may be a key with Alt, and waits no longer
-  // than a lone Escape.
-  d.feed("\033P1", t, out);
-  for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::terminal::kStringWaitMs - 1, out);
-  d.feed("\033\\a", t += emu::terminal::kStringWaitMs - 1, out);
-  d.advance(t + 2 * emu::terminal::kStringWaitMs, out);
+  d.feed("\033P", t, out);
+  for (int i = 0; i < 10; ++i) d.feed("0123456789", t += emu::terminal::kEscapeWaitMs - 1, out);
+  d.feed("\033\\a", t += emu::terminal::kEscapeWaitMs - 1, out);
+  d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A'));
 
-  d.feed("\033]unfinished", t += 2 * emu::terminal::kStringWaitMs, out);
-  d.feed("b", t += emu::terminal::kStringWaitMs, out);
-  d.advance(t + 2 * emu::terminal::kStringWaitMs, out);
+  d.feed("\033]unfinished", t += 1000, out);
+  d.feed("b", t += emu::terminal::kEscapeWaitMs, out);
+  d.advance(t + 1000, out);
   EXPECT_EQ(codes(out), tap('A') + tap('B')) << "a string that stops is dropped, not kept for ever";
 }
 

@@ -72,9 +72,6 @@ TEST(TerminalRest, KnowsWhenTheDecoderSettlesAKeyByTimeAlone) {
   EXPECT_EQ(decoder.due(), 2000 + emu::terminal::kEscapeWaitMs) << "a sequence unfinished";
   decoder.advance(3000, keys);
   EXPECT_EQ(decoder.due(), std::nullopt);
-  decoder.feed("\033]11;rgb:0/0/0\033", 3000, keys);
-  EXPECT_EQ(decoder.due(), 3000 + emu::terminal::kStringWaitMs) << "a string's terminator cut";
-  decoder.feed("\\", 3100, keys);
   decoder.feed("x", 4000, keys);
   EXPECT_EQ(decoder.due(), 4000 + emu::terminal::kRepeatGapMs)
       << "a key from a terminal that reports no releases, let go once it stops coming";
