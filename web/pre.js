@@ -1,13 +1,17 @@
 // Runs inside the game's script, ahead of the program: how the program's
-// clock wait yields to the browser, and where its frames go.
+// waits hand the browser its turns, and where its frames go.
 //
 // A yield posts a message to itself and carries on when it arrives: the
 // browser first runs the tasks waiting before it (key events, painting),
 // and nothing holds the program back longer than that. A timer would
-// (browsers clamp nested timers to 4 ms and more).
+// (browsers clamp nested timers to 4 ms and more). A sleep is a timer: the
+// program rests on it for most of a wait (page.cpp), and the browser's
+// thread is idle meanwhile.
 var pageResume = null;
 var pageChannel = new MessageChannel();
-pageChannel.port1.onmessage = function () {
+
+// Carries the program on from its last yield or sleep.
+function pageGoOn() {
   var resume = pageResume;
   pageResume = null;
   // When the program runs to the end of main instead of yielding again,
@@ -27,11 +31,17 @@ pageChannel.port1.onmessage = function () {
     // The program's end unwinds through here; that is no error.
     if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
   }
-};
+}
+pageChannel.port1.onmessage = pageGoOn;
 
 function pageYield(resume) {
   pageResume = resume;
   pageChannel.port2.postMessage(0);
+}
+
+function pageSleep(ms, resume) {
+  pageResume = resume;
+  setTimeout(pageGoOn, ms);
 }
 
 function pageDraw(bytes) {

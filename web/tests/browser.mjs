@@ -3,7 +3,7 @@
 // back from the page's own grid cell by cell.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, readFileSync, statSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -360,4 +360,126 @@ export async function escapeEndsTheGame(page) {
   await page.keyboard.up('Escape');
   assert.ok(await waitFor(page, closingShown, 5000), dump(await readScreen(page)));
   assert.equal(await exitStatus(page), 0);
+}
+
+// In the page: from now on, after each frame the game draws, when it was
+// drawn and where each mover of these colours stands (null where it does
+// not show), in window.pagePasses. While a mover walks, every pass draws
+// a frame.
+export function recordPasses({ kleuren, field, glyphs }) {
+  const find = (kleur) => {
+    for (let row = field.top + 1; row < field.bottom; ++row)
+      for (let col = field.left + 1; col < field.right; ++col) {
+        const c = window.pageScreen.cell(col, row);
+        if (glyphs.includes(c.char) && c.fg === kleur) return { col, row };
+      }
+    return null;
+  };
+  const draw = window.Module.pageDraw;
+  window.pagePasses = [];
+  window.Module.pageDraw = (bytes) => {
+    draw(bytes);
+    window.pagePasses.push({ at: performance.now(), movers: kleuren.map(find) });
+  };
+}
+
+export const passesOf = (kleuren) => ({ kleuren, field: SPEELVELD, glyphs: [SCHILDPAD, SCHILD] });
+
+// The gaps between frames, ms, and what is wrong with their pace: a pass
+// is 100 ms, a wait never ends before its end and seldom much after it.
+// Median and least, which hold on a busy machine where a pass now and
+// then comes late.
+export function paceProblems(gaps) {
+  const sorted = [...gaps].sort((a, b) => a - b);
+  const median = sorted[Math.floor(sorted.length / 2)];
+  const problems = [];
+  if (!(median >= 99.5 && median <= 100.6)) problems.push(`median gap ${median.toFixed(2)} ms`);
+  if (sorted[0] < 97) problems.push(`a gap of ${sorted[0].toFixed(2)} ms`);
+  return problems;
+}
+
+// In the page: the share of the next `ms` its main thread was idle, as the
+// browser's idle callbacks are told it (null where it has none). Each
+// callback is given what its idle period has left; the periods are added
+// up, each once however many callbacks it runs. A page that keeps its
+// thread busy, even a turn at a time, has no idle periods: the callbacks
+// come only at their timeout, with nothing left.
+export function idleShare(ms) {
+  if (typeof requestIdleCallback !== 'function') return null;
+  return new Promise((resolve) => {
+    const from = performance.now();
+    let idle = 0;
+    let counted = from;
+    const look = (deadline) => {
+      const now = performance.now();
+      const end = now + deadline.timeRemaining();
+      idle += Math.max(0, end - Math.max(now, counted));
+      counted = Math.max(counted, end);
+      if (now - from < ms) requestIdleCallback(look, { timeout: 1000 });
+      else resolve(idle / (Math.max(now, counted) - from));
+    };
+    requestIdleCallback(look, { timeout: 1000 });
+  });
+}
+
+// The page's process: Chromium's renderer, Firefox's content process, WebKit's
+// web process.
+const PAGE_PROCESS = /--type=renderer|-contentproc|WebKitWebProcess/;
+
+// Every process this one started, and theirs, but those in `skip`: the
+// processor time (ticks) of each and of its main thread, and whether it is
+// a page's. A process's children are listed under the thread that started
+// them.
+export function processes(skip = new Set()) {
+  const found = new Map();
+  const ticks = (path) => {
+    const fields = readFileSync(path, 'utf8').split(') ')[1].split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  };
+  const walk = (pid) => {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      return;
+    }
+    for (const task of tasks) {
+      let children = [];
+      try {
+        children = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean);
+      } catch {
+        continue;
+      }
+      for (const c of children) {
+        if (skip.has(Number(c)) || found.has(c)) continue;
+        try {
+          found.set(c, {
+            all: ticks(`/proc/${c}/stat`),
+            main: ticks(`/proc/${c}/task/${c}/stat`),
+            page: PAGE_PROCESS.test(readFileSync(`/proc/${c}/cmdline`, 'utf8')),
+          });
+        } catch {
+          continue;
+        }
+        walk(c);
+      }
+    }
+  };
+  walk(process.pid);
+  return found;
+}
+
+// Cores used between two readings: by the busiest page process (where the
+// game runs), by its main thread, and by the browser's processes all told.
+export function coresUsed(before, after, seconds) {
+  const used = (now, then) => (now - (then ?? 0)) / 100 / seconds;
+  let page = null;
+  let all = 0;
+  for (const [pid, p] of after) {
+    const was = before.get(pid);
+    const cores = used(p.all, was?.all);
+    all += cores;
+    if (p.page && (!page || cores > page.cores)) page = { cores, thread: used(p.main, was?.main) };
+  }
+  return { busiest: page?.cores ?? 0, thread: page?.thread ?? 0, all };
 }

@@ -1,6 +1,7 @@
 // The page's other two browser engines, each behind the same few calls the
 // engine tests make: open an address, run a function in the page, press
-// and let go of a key, close. Firefox ESR is driven over WebDriver BiDi by
+// and let go of a key, close; Firefox can also hide the page behind
+// another tab and show it again. Firefox ESR is driven over WebDriver BiDi by
 // puppeteer-core; WebKitGTK's MiniBrowser through WebKitWebDriver, classic
 // WebDriver over HTTP, with a client of its own below, on an X server of
 // its own (Xvfb). Each engine is null, with what is missing, where its
@@ -29,6 +30,7 @@ export async function firefox() {
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: executable, headless: true });
   const version = await browser.version();
   let page = null;
+  let hiding = null;
   return {
     name: 'Firefox',
     version,
@@ -42,6 +44,16 @@ export async function firefox() {
     // Over BiDi puppeteer takes the key's value: ' ' and 'e', not Space and KeyE.
     keyDown: (key) => page.keyboard.down(key),
     keyUp: (key) => page.keyboard.up(key),
+    // A blank tab in front of the page's hides it (its timers then come a
+    // second apart); closed, the page's tab is in front again.
+    async hide() {
+      hiding = await browser.newPage();
+    },
+    async show() {
+      await hiding?.close();
+      hiding = null;
+      await page.bringToFront();
+    },
     close: () => browser.close(),
   };
 }
