@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness/game_screen.h"
+#include "harness/proc_figures.h"
 #include "harness/pty_session.h"
 
 namespace e2e {
@@ -167,11 +168,7 @@ TEST(GameEnd, AProcessorTimeLimitEndsTheGameWithTheTerminalGivenBack) {
 // Whether the process is asleep in a write: it also sleeps while it rests
 // between passes, in a poll of its input.
 bool waits_in_a_write(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t end = line.rfind(')');
-  if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'S') return false;
+  if (process_state(pid) != 'S') return false;
   // The number of the call it sleeps in comes first: the write, or the
   // poll for room that a write which would block waits in (the rest polls
   // with ppoll).

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "harness/game_screen.h"
+#include "harness/proc_figures.h"
 #include "harness/pty_session.h"
 
 namespace e2e {
@@ -59,23 +59,6 @@ TEST(TwoGames, AGameThatFindsTheTerminalRawGivesBackTheModesFromBeforeAnyGame) {
   expect_the_shells_modes(s);
 }
 
-// What /proc says of a process: its state letter; 0 once it is gone.
-struct ProcessState {
-  char state = 0;
-};
-
-ProcessState state_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const std::size_t end = line.rfind(')');
-  ProcessState p;
-  // After the name: the state.
-  if (end == std::string::npos || std::sscanf(line.c_str() + end + 1, " %c", &p.state) != 1)
-    p.state = 0;
-  return p;
-}
-
 pid_t read_pid(const std::string& file) {
   std::ifstream in(file);
   pid_t pid = 0;
@@ -110,10 +93,10 @@ TEST(TwoGames, AGameStartedInTheBackgroundTakesTheTerminalOnlyInTheForeground) {
   // or well into its blinks, which take a second.
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.wait_until([&] {
-    return state_of(second).state == 'T' || std::chrono::steady_clock::now() - started >= 1500ms;
+    return process_state(second) == 'T' || std::chrono::steady_clock::now() - started >= 1500ms;
   })) << "state "
-      << state_of(second).state;
-  EXPECT_NE(state_of(second).state, 'T') << "stopped by touching the terminal from the background";
+      << process_state(second);
+  EXPECT_NE(process_state(second), 'T') << "stopped by touching the terminal from the background";
   EXPECT_EQ(describe_difference(TerminalModes{first_game}, s.modes_now()), "")
       << "the first game's modes changed";
   s.run_for(300ms);

@@ -22,6 +22,16 @@ inline long long proc_value(pid_t pid, const char* file, const std::string& key)
   return -1;
 }
 
+// The process's state letter (R running, S asleep, T stopped, ...) from
+// /proc/<pid>/stat; 0 once it is gone.
+inline char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
 // Clock ticks (sysconf(_SC_CLK_TCK) a second) the process has spent on a
 // processor, in user and system mode together; -1 once it is gone.
 inline long long processor_ticks(pid_t pid) {

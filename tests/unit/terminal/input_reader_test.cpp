@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/key_codes.h"
+#include "support/pipe.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -20,27 +21,6 @@ using emu::terminal::InputReader;
 using Records = std::deque<INPUT_RECORD>;
 
 constexpr auto codes = key_codes;
-
-// Standard input as a pipe the test writes into.
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(pipe(fds_), 0); }
-  ~Pipe() {
-    close(fds_[0]);
-    close_writer();
-  }
-  int reader() const { return fds_[0]; }
-  void write_all(const std::string& bytes) {
-    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void close_writer() {
-    if (fds_[1] >= 0) close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
 
 TEST(InputReader, PipedBytesAreKeysAndEndOfFileEndsTheInput) {
   Pipe p;

@@ -23,6 +23,7 @@
 #include "emu/testing/test_hooks.h"
 #include "support/cells.h"
 #include "support/key_codes.h"
+#include "support/pipe.h"
 #include "support/pty_pair.h"
 #include "terminal/key_decoder.h"
 #include "terminal/rest.h"
@@ -88,28 +89,15 @@ std::chrono::milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-// A pipe the test writes into as a terminal's keys come.
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void write_all(const std::string& bytes) const {
-    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  int fds[2] = {-1, -1};
-};
-
 TEST(TerminalRest, SleepsItsTimeAndWakesForBytesOrAPendingResize) {
   Pipe keys;
   Clock::time_point start = Clock::now();
-  rest_on(keys.fds[0], 30'000'000);
+  rest_on(keys.reader(), 30'000'000);
   EXPECT_GE(since(start), 30ms) << "nothing came";
 
   keys.write_all("x");
   start = Clock::now();
-  rest_on(keys.fds[0], 10'000'000'000);
+  rest_on(keys.reader(), 10'000'000'000);
   EXPECT_LT(since(start), 5s) << "bytes are there";
 
   // A resize that came just before the rest: taken at once, not after it.
@@ -150,7 +138,7 @@ class KeysDuringAWait : public ::testing::TestWithParam<Typed> {};
 TEST_P(KeysDuringAWait, AreReadWhenTheyCome) {
   const Typed& t = GetParam();
   Pipe pipe;
-  Attached attached(pipe.fds[0]);
+  Attached attached(pipe.reader());
   std::thread terminal([&] {
     std::this_thread::sleep_for(50ms);
     pipe.write_all(t.first);
@@ -175,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TerminalRest, AFullQueueLeavesAPipeUnreadAndTheWaitAsleep) {
   Pipe pipe;
-  Attached attached(pipe.fds[0]);
+  Attached attached(pipe.reader());
   auto& queue = Console::instance().input();
   INPUT_RECORD key{};
   key.EventType = KEY_EVENT;
@@ -196,7 +184,7 @@ TEST(TerminalRest, AFullQueueLeavesAPipeUnreadAndTheWaitAsleep) {
 
   EXPECT_EQ(queue.size(), emu::kInputQueueLimit);
   int left = 0;
-  ioctl(pipe.fds[0], FIONREAD, &left);
+  ioctl(pipe.reader(), FIONREAD, &left);
   EXPECT_EQ(left, 3) << "the keys wait in the pipe";
   // A thread that spins for the wait is on a processor for all of it that
   // it gets one.
