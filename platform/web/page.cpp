@@ -68,11 +68,10 @@ Page* page = nullptr;
 // A yield this soon after the browser's last turn is left out: what came
 // meanwhile (key events, a frame to paint) waits for the next turn, which
 // comes within this time wherever the program goes on without resting
-// (a program that polls keys in a loop) and in the wait that follows
-// where it rests. A pass of the game goes from the end of one wait to the
-// next in one go so, where the browser's turn at its look for a key (the
-// frame's painting, a millisecond or more in Firefox) made every pass that
-// much longer (see rest below for the figures).
+// (a program that polls keys in a loop), and at the wait that follows
+// where it rests. So a pass of the game goes from the end of one wait to
+// the next in one go: a turn at its look for a key (the frame's painting,
+// a millisecond or more in Firefox) made every pass that much longer.
 constexpr double kTurnSpacingMs = 4.0;
 
 // The frames the console presented since the page was last handed one,
